@@ -1,17 +1,91 @@
 // Record files: fixed-length records by number in files of the data directory, opened under file
-// numbers 1-49 and 99. (Placeholder until the record-file layer lands.)
+// numbers 1-49 and 99 (50-98 are the suite's own and never the module's).
+//
+// Record 1 is the header; its first field is the record count N (2 bytes, or 4 in INBKET, INSERIAL
+// and IVBODY: the opener says which); data records are 2 to N+1. A file of length 0 counts as N = 0.
+// Reading past the end gives a record of zero bytes. Every failing operation goes through the
+// common error handler, so no routine here ever returns an error: it succeeds or the program ends.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
 
 namespace cvx {
 
 class Run;
 
+// The key of a deleted record: "*@" repeated to the field's width ("*@*" for 3).
+std::string DeletedMarker(size_t width);
+// True when the key is the marker of its own width.
+bool IsDeletedMarker(std::string_view key);
+
+struct OpenFile;  // one open file number (record_file.cpp)
+
 class FileTable {
  public:
-  explicit FileTable(Run& r) : r_(r) {}
+  using Loc = std::source_location;
+  static constexpr int kPrintFile = 99;
+
+  explicit FileTable(Run& r);
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  // Closes number n, then opens the system name ("F:\DATA\INDEX.RND") for records of len bytes,
+  // creating a missing file. count_bytes is 2, or 4 for the files with a 4-byte count.
+  void open(int n, const std::string& system_name, size_t len, Share share = Share::Shared,
+            int count_bytes = 2, Loc loc = Loc::current());
+  bool is_open(int n) const;
+  size_t record_length(int n) const;
+  const std::string& system_name(int n) const;  // empty when not open
+
+  // Record k (1-based) as exactly L bytes; bytes past the end of the file read as zeros.
+  std::string read(int n, int32_t k, Loc loc = Loc::current());
+  // Writes record k; the bytes are cut or blank-padded to L. Past the end the file grows.
+  void write(int n, int32_t k, std::string_view rec, Loc loc = Loc::current());
+
+  // The header's count N (0 for an empty file).
+  int32_t count(int n, Loc loc = Loc::current());
+  // Rewrites the count, the rest of the header kept as it is in the file.
+  void write_count(int n, int32_t count, Loc loc = Loc::current());
+
+  // Appends one record: lock (when lock is true), read N, write the header with N+1 and the record
+  // at N+2 (in the order asked), unlock. Returns the record number written.
+  enum class Order { HeaderFirst, RecordFirst };
+  int32_t append(int n, std::string_view rec, bool lock = true, Order order = Order::HeaderFirst,
+                 Loc loc = Loc::current());
+
+  // Whole-file lock: excludes the other stations' locks and writes until unlock.
+  void lock(int n, Loc loc = Loc::current());
+  void unlock(int n, Loc loc = Loc::current());
+  bool locked(int n) const;
+
+  // Whole records the file holds (a torn tail counts as one).
+  int32_t records_in_file(int n, Loc loc = Loc::current());
+  // Flushes the file to disk.
+  void flush(int n, Loc loc = Loc::current());
+
+  void close(int n);
+  // Every open number; with keep_suite_files, numbers 50-98 stay open.
+  void close_all(bool keep_suite_files = false);
+
+  // Finishes a rebuild: number n holds the complete work copy (the ".NEW" file); it is flushed and
+  // closed, every number open on the data file is closed, and the work copy atomically replaces the
+  // data file. Until the rename the old data file is whole.
+  void replace_with_work_copy(int n, const std::string& data_system_name, Loc loc = Loc::current());
+
+  // Deletes a file by system name; a missing file is no error.
+  void remove(const std::string& system_name, Loc loc = Loc::current());
 
  private:
-  [[maybe_unused]] Run& r_;
+  OpenFile& get(int n, Loc loc);
+  Run& r_;
+  std::unique_ptr<OpenFile> slots_[100];
 };
 
 }  // namespace cvx

@@ -1,6 +1,9 @@
 // Display and print masks: "#" digit places, "." the point, "," thousands, "$$" floating currency,
 // "**" asterisk fill, leading "+" / trailing "-" or "+" signs, "&" and "\  \" text places; other
 // characters are literal. A number too wide for its field is printed whole after a "%".
+// Each routine fills only the first field of its kind and leaves every other character of the
+// mask as it stands, so a mask with a number and a text is filled by the two in turn:
+// FormatMaskText(FormatMask("######.## &", price), uom).
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "lib/record_file.h"
 
 #include <cstring>
+#include <exception>
 #include <limits>
 
 #include "formats/codec.h"
@@ -134,6 +135,14 @@ int32_t FileTable::append(int n, std::string_view rec, bool take_lock, Order ord
   OpenFile& of = get(n, loc);
   const bool locking = take_lock && !of.file->locked();
   if (locking) lock(n, loc);
+  // A stop in the middle must not leave the other stations locked out.
+  struct Unlocker {
+    File* f;
+    int pending = std::uncaught_exceptions();
+    ~Unlocker() {
+      if (f && std::uncaught_exceptions() > pending) f->unlock();
+    }
+  } guard{locking ? of.file.get() : nullptr};
   const int32_t c = count(n, loc);
   const int32_t limit = of.count_bytes == 4 ? std::numeric_limits<int32_t>::max() - 1
                                             : std::numeric_limits<int16_t>::max();

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -189,12 +190,31 @@ void TerminalScreen::check_size() {
   small_ = !big_enough(t_.fd(), &rows, &cols);
   r_.invalidate();  // a resized terminal may have reflowed or cleared what it showed
   if (small_) {
-    std::string m = "\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + too_small_message(rows, cols) +
-                    " Please make it larger.";
-    t_.write(m);
+    // Word-wrapped by hand: autowrap is off while the program runs.
+    std::string text = too_small_message(rows, cols) + " Please make it larger.";
+    std::string out = "\x1b[0m\x1b[?25l\x1b[2J";
+    size_t pos = 0;
+    for (int line = 1; line <= rows && pos < text.size(); ++line) {
+      size_t width = static_cast<size_t>(cols);
+      size_t len = std::min(width, text.size() - pos);
+      if (pos + len < text.size()) {
+        size_t space = text.rfind(' ', pos + len);
+        if (space != std::string::npos && space > pos) len = space - pos;
+      }
+      out += "\x1b[" + std::to_string(line) + ";1H" + text.substr(pos, len);
+      pos += len;
+      while (pos < text.size() && text[pos] == ' ') ++pos;
+    }
+    t_.write(out);
   } else if (was_small) {
     t_.write("\x1b[2J");
   }
+}
+
+void TerminalScreen::recheck_size() {
+  if (!small_ || suspended_) return;
+  int rows = 0, cols = 0;
+  if (big_enough(t_.fd(), &rows, &cols)) check_size();
 }
 
 void TerminalScreen::flush() {
@@ -242,6 +262,7 @@ bool TerminalKeyboard::read_input(int timeout_ms) {
 
 std::optional<std::string> TerminalKeyboard::take() {
   while (auto k = dec_.next()) {
+    s_.recheck_size();  // the key may have come before the news of the resize
     if (s_.usable()) return k;
     bell();  // nothing to see what it would do: the key is not taken
   }

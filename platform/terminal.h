@@ -53,6 +53,8 @@ class TerminalScreen : public Screen {
   void resume() override;
   // False while the terminal is too small to show the screen (a message says so meanwhile).
   bool usable() const { return !small_; }
+  // While too small: looks whether the terminal has grown, and redraws when it has.
+  void recheck_size();
 
  private:
   void check_size();

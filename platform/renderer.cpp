@@ -123,6 +123,7 @@ std::string Renderer::render(const Screen& s) {
     // 25x80 on a bigger terminal.
     out += "\x1b[0m\x1b[2J";
     attr_ = -1;
+    shape_ = -1;
     term_row_ = 0;
     // Hidden while the whole screen is drawn; shown again below when wanted.
     out += "\x1b[?25l";
@@ -156,6 +157,13 @@ std::string Renderer::render(const Screen& s) {
   valid_ = true;
   bool want_on = s.cursor_visible();
   if (want_on) move_to(out, s.cursor_row(), s.cursor_col());
+  // A cursor starting high in the cell (insert mode in the field editor) shows as a block, the
+  // usual low one as an underline.
+  int shape = s.cursor_shape_start() <= 3 ? 2 : 4;
+  if (want_on && shape != shape_) {
+    out += shape == 2 ? "\x1b[2 q" : "\x1b[4 q";
+    shape_ = shape;
+  }
   if (want_on != cursor_on_) {
     out += want_on ? "\x1b[?25h" : "\x1b[?25l";
     cursor_on_ = want_on;

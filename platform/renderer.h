@@ -37,6 +37,7 @@ class Renderer {
   int term_row_ = 0, term_col_ = 0;
   int attr_ = -1;  // -1: unknown
   bool cursor_on_ = false;
+  int shape_ = -1;  // DECSCUSR style last sent; -1: unknown
 };
 
 }  // namespace cvx

@@ -16,6 +16,7 @@ struct Emulator {
   uint8_t attr = 0x07;
   bool cursor = true;
   int scrolls = 0;
+  int shape = 0;
 
   void feed(const std::string& bytes) {
     size_t i = 0;
@@ -34,6 +35,13 @@ struct Emulator {
           ++j;
         }
         ASSERT_LT(j, bytes.size());
+        if (bytes[j] == ' ') {  // DECSCUSR: cursor style
+          ASSERT_LT(j + 1, bytes.size());
+          ASSERT_EQ(bytes[j + 1], 'q');
+          shape = params[0];
+          i = j + 2;
+          continue;
+        }
         csi(priv, params, bytes[j]);
         i = j + 1;
         continue;
@@ -102,6 +110,7 @@ struct Emulator {
     }
     ASSERT_EQ(cursor, s.cursor_visible()) << when;
     if (s.cursor_visible()) {
+      ASSERT_EQ(shape, s.cursor_shape_start() <= 3 ? 2 : 4) << when;
       ASSERT_EQ(row, s.cursor_row()) << when;
       ASSERT_EQ(col, s.cursor_col()) << when;
     }
@@ -151,12 +160,16 @@ TEST(Renderer, WritesOnlyWhatChanged) {
   // A keystroke in a field: the character, with the cursor already in place.
   s.print("A");
   EXPECT_EQ(r.render(s), "A");
+  s.set_cursor_shape(0, 7);  // insert mode: block cursor
+  EXPECT_EQ(r.render(s), "\x1b[2 q");
+  s.set_cursor_shape(6, 7);
+  EXPECT_EQ(r.render(s), "\x1b[4 q");
 
   // One cell elsewhere in other colours, then the cursor back.
   s.set_cell(1, 1, Cell{'X', 0x1E});
   std::string one = r.render(s);
   EXPECT_EQ(one, "\x1b[1;1H\x1b[25;93;44mX\x1b[5;11H");
-  emu.feed("A" + one);
+  emu.feed("A\x1b[2 q\x1b[4 q" + one);
   emu.expect_shows(s, "one cell");
 
   s.show_cursor(false);
@@ -197,7 +210,10 @@ TEST(Renderer, EmulatedScreenFollowsRandomChanges) {
           break;
         }
         case 4: s.show_cursor(pick(0, 1) == 1); break;
-        case 5: s.locate(pick(1, kRows), pick(1, kCols)); break;
+        case 5:
+          s.locate(pick(1, kRows), pick(1, kCols));
+          if (pick(0, 3) == 0) s.set_cursor_shape(pick(0, 7), 7);
+          break;
         case 6:
           if (pick(0, 9) == 0) {
             r.invalidate();

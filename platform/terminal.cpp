@@ -20,7 +20,7 @@ namespace cvx {
 namespace {
 
 constexpr char kEnterSeq[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
-constexpr char kLeaveSeq[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char kLeaveSeq[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // What the signal path needs, kept where a handler may reach it without locks or allocation.
 int g_fd = -1;

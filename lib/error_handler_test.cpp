@@ -141,3 +141,24 @@ TEST_F(Handler, WithRetryReportsTheCallersLine) {
 
 }  // namespace
 }  // namespace cvx
+
+namespace cvx {
+namespace {
+
+// A file that was freed ends the wait: a later file in use gets its own silent wait, not the question.
+TEST(HandlerSeries, EachFailingOperationGetsItsOwnSilentWait) {
+  ContextBlock cb;
+  cb.file_wait_seconds = 5;
+  TestStation st;
+  cvx::Run r{cb, st, "ZQMT"};
+  int tries = 0;
+  with_retry(r, [&] { return ++tries < 100 ? err::kPermissionDenied : 0; });
+  st.fake_clock.advance(3600);
+  tries = 0;
+  with_retry(r, [&] { return ++tries < 100 ? err::kPermissionDenied : 0; });
+  EXPECT_EQ(st.keyboard.bells(), 0);
+  EXPECT_EQ(r.wait_start, 0);
+}
+
+}  // namespace
+}  // namespace cvx

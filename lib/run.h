@@ -59,9 +59,15 @@ void CommonErrorHandler(Run& r, int error_code, int line);
 // the error handler with the caller's line.
 template <class Op>
 void with_retry(Run& r, Op&& op, std::source_location loc = std::source_location::current()) {
+  bool failed = false;
   for (;;) {
     int code = op();
-    if (code == 0) return;
+    if (code == 0) {
+      // The series of failures is over: a later one starts its own silent wait.
+      if (failed) r.wait_start = 0;
+      return;
+    }
+    failed = true;
     CommonErrorHandler(r, code, static_cast<int>(loc.line()));
   }
 }

@@ -161,7 +161,10 @@ void leave_to_program(Run& r, const std::string& target_code, const std::string&
 }
 
 void chain_to(Run& r, const std::string& target_code, std::source_location loc) {
-  const std::string file = program_file_name(r.cb, target_code);
+  chain_to_file(r, program_file_name(r.cb, target_code), loc);
+}
+
+void chain_to_file(Run& r, const std::string& file, std::source_location loc) {
   // A missing program is not retried by the handler: it ends this one with the fatal message.
   with_retry(r, [&] { return r.st.programs().find(file).empty() ? err::kChainTargetMissing : 0; }, loc);
   throw ProgramEnd{ProgramEnd::Kind::Chain, file, 0, 0};

@@ -79,6 +79,9 @@ void set_return_program(Run& r);
 // fatal error of the error handler.
 [[noreturn]] void chain_to(Run& r, const std::string& target_code,
                            std::source_location loc = std::source_location::current());
+// Chains to a program by its file name as it stands (return_program holds code and suffix).
+[[noreturn]] void chain_to_file(Run& r, const std::string& file_name,
+                                std::source_location loc = std::source_location::current());
 // Ends the program and starts the master program without the block.
 [[noreturn]] void restart_master(Run& r);
 

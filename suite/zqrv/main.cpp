@@ -1,0 +1,3 @@
+#include "lib/host.h"
+#include "suite/zqrv/zqrv.h"
+int main() { return cvx::program_main("ZQRV", cvx::run_zqrv); }

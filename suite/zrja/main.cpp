@@ -1,0 +1,3 @@
+#include "lib/host.h"
+#include "suite/zrja/zrja.h"
+int main() { return cvx::program_main("ZRJA", cvx::run_zrja); }

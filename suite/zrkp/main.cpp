@@ -1,0 +1,3 @@
+#include "lib/host.h"
+#include "suite/zrkp/zrkp.h"
+int main() { return cvx::program_main("ZRKP", cvx::run_zrkp); }

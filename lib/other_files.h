@@ -1,0 +1,94 @@
+// Reading the files of the other modules: opening them, finding customers and vendors through their
+// indexes, and walking the chains that run through them (party history in INBKET, a customer's
+// documents, a document's lines, an item's bill of material, the jobs of the job index). Walks in
+// code order over an index are the index steppers' (lib/index_search.h).
+//
+// The readers take no lock and do not check that a link lies inside its file: a link of 0 or less
+// ends a chain, and a link past the end reads a record of zeros, whose links end it. A damaged file
+// whose chain runs in a circle is walked no further than the file has records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/apfiles.h"
+#include "formats/arfiles.h"
+#include "formats/bmmaster.h"
+#include "formats/inbket.h"
+#include "formats/ivfiles.h"
+#include "formats/jcfiles.h"
+
+namespace cvx {
+
+class Run;
+
+enum class OtherFile {
+  Customers,         // ARCUSTS
+  CustomerIndex,     // ARINDEX
+  CustomerOverflow,  // AROVER
+  Salesreps,         // ARSALREP
+  Vendors,           // APVEND
+  VendorIndex,       // APINDEX
+  DocumentHeaders,   // IVTOP
+  DocumentLines,     // IVBODY, 4-byte count
+  JobIndex,          // JCINDEX
+  Jobs,              // JCMASTER
+  BillOfMaterial,    // BMMASTER
+  SpecialPriceCustomers,  // IVSPCUST
+  SpecialPriceItems,      // IVSPITEM
+  RbLines,                // RBBODY
+  PurchaseOrderLines,     // POBODY
+  SortJournal,            // inSORSJN
+};
+
+// Closes file number n and opens the file shared with its record length (a missing file is made
+// empty and counts as 0 records).
+void OpenOtherFile(Run& r, int n, OtherFile f);
+
+// An index hit: the party's record number in ARCUSTS or APVEND.
+struct PartyMatch {
+  bool found = false;
+  int32_t record = 0;
+};
+
+// ARINDEX by binary search and, when it misses, AROVER linearly. The code is blank-padded to 6.
+PartyMatch FindCustomerEntry(Run& r, int index_no, int overflow_no, std::string_view code);
+// APINDEX only.
+PartyMatch FindVendorEntry(Run& r, int index_no, std::string_view code);
+
+// The live party with the code: found in its index and its record not marked deleted (an index
+// entry may still point to a deleted record). record_no, when given, receives its record number.
+std::optional<CustomerRecord> LookUpCustomer(Run& r, int index_no, int overflow_no, int customers_no,
+                                             std::string_view code, int32_t* record_no = nullptr);
+std::optional<VendorRecord> LookUpVendor(Run& r, int index_no, int vendors_no, std::string_view code,
+                                         int32_t* record_no = nullptr);
+
+// Visitors get the record number and the record; returning false stops the walk.
+using HistoryVisitor = std::function<bool(int32_t, const ItemTransactionRecord&)>;
+using DocumentVisitor = std::function<bool(int32_t, const DocumentHeaderRecord&)>;
+using DocumentLineVisitor = std::function<bool(int32_t, const DocumentLineRecord&)>;
+using BillOfMaterialVisitor = std::function<bool(int32_t, const BillOfMaterialLine&)>;
+using JobVisitor = std::function<bool(int32_t, const JobRecord&)>;
+
+// A customer's or vendor's history chain in INBKET from its `history_first`, by `next_for_party`.
+void WalkPartyHistory(Run& r, int history_no, int32_t first, const HistoryVisitor& visit);
+// A customer's documents in IVTOP from `open_document_first`, by `next_for_customer`.
+void WalkCustomerDocuments(Run& r, int headers_no, int32_t first, const DocumentVisitor& visit);
+// A document's lines in IVBODY from `first_line`, by `next_line`.
+void WalkDocumentLines(Run& r, int lines_no, int32_t first, const DocumentLineVisitor& visit);
+// The live lines of an item's bill of material from `bom_head`, by `next_line`; deleted lines are
+// passed over but still lead on.
+void WalkBillOfMaterial(Run& r, int bom_no, int32_t head, const BillOfMaterialVisitor& visit);
+// Whether the chain from `bom_head` holds a live line: a chain of deleted lines is no bill of material.
+bool HasBillOfMaterial(Run& r, int bom_no, int32_t head);
+// The jobs of the live JCINDEX entries, in index order.
+void WalkJobs(Run& r, int index_no, int jobs_no, const JobVisitor& visit);
+
+// The live salesreps in file order.
+std::vector<SalesrepRecord> LoadSalesreps(Run& r, int n);
+
+}  // namespace cvx

@@ -15,6 +15,7 @@ struct PrinterSlot {
   std::string option;
   int16_t form_length = 0;
   std::string condensed;
+  bool operator==(const PrinterSlot&) const = default;
 };
 
 struct ContextBlock {
@@ -86,6 +87,8 @@ struct ContextBlock {
   // The reports family's two extra integers.
   int16_t menu_level = 0;
   int16_t menu_item = 0;
+
+  bool operator==(const ContextBlock&) const = default;
 };
 
 // The twenty key fields in their order.

@@ -91,11 +91,16 @@ void run_zrkp(ContextBlock& cb, Station& st) {
   s.print(bar);
   s.color(cb.colour_text, cb.colour_background);
 
-  open_file(r);
-  const bool empty = r.files().records_in_file(kFile) == 0;
-  const std::string head = r.files().read(kFile, 1);
-  const std::string control = r.files().read(kFile, kInventoryControlRecordNumber);
-  r.files().close(kFile);
+  // Looking is no reason to create the ledger's file.
+  bool empty = true;
+  std::string head, control;
+  if (st.fs().exists(st.host_path(DataFileName(cb, "GLSPACCT")))) {
+    open_file(r);
+    empty = r.files().records_in_file(kFile) == 0;
+    head = r.files().read(kFile, 1);
+    control = r.files().read(kFile, kInventoryControlRecordNumber);
+    r.files().close(kFile);
+  }
   const bool set_up = special_accounts_set_up(empty, head, control);
   std::string account = empty ? "" : decode_inventory_control_record(control).inventory_control_account;
   while (!account.empty() && (account.back() == ' ' || account.back() == '\0')) account.pop_back();

@@ -1,0 +1,58 @@
+// A context block filled as the suite's start-up programs fill it (PC key codes, code page 437
+// frame characters, colours), for the tests of the screen toolkit.
+#pragma once
+
+#include <string>
+
+#include "lib/context_block.h"
+#include "platform/keyboard.h"
+
+namespace cvx::testing_support {
+
+inline std::string ch(int c) { return std::string(1, static_cast<char>(c)); }
+
+inline ContextBlock filled_block() {
+  ContextBlock cb;
+  cb.box_top_left = ch(201);
+  cb.box_top_right = ch(187);
+  cb.box_bottom_left = ch(200);
+  cb.box_bottom_right = ch(188);
+  cb.box_junctions = {ch(204), ch(185), ch(203), ch(202), ch(206)};
+  cb.box_vertical = ch(186);
+  cb.box_horizontal = ch(205);
+  cb.box2_chars = {ch(218), ch(191), ch(192), ch(217), ch(179), ch(196), ch(195), ch(180)};
+  cb.box3_chars = {ch(179), ch(196), ch(197), ch(209), ch(182), ch(207), ch(199), ch(216)};
+  cb.key_up = key::kUp;
+  cb.key_down = key::kDown;
+  cb.key_right = key::kRight;
+  cb.key_left = key::kLeft;
+  cb.key_page_up = key::kPgUp;
+  cb.key_page_down = key::kPgDn;
+  cb.key_first_field = key::kHome;
+  cb.key_last_field = key::kEnd;
+  cb.key_insert = key::kIns;
+  cb.key_delete = key::kDel;
+  cb.key_extra_1 = key::f(1);
+  cb.key_extra_2 = key::f(2);
+  cb.key_scroll_back = key::f(3);
+  cb.key_scroll_forward = key::f(4);
+  cb.key_lookup = key::f(5);
+  cb.key_shell = key::f(6);
+  cb.key_extra_3 = key::f(7);
+  cb.key_extra_4 = key::f(8);
+  cb.key_ignored = key::f(9);
+  cb.key_exit = key::f(10);
+  cb.colour_background = 1;
+  cb.colour_border = 1;
+  cb.colour_frame = 11;
+  cb.colour_bar_fg = 0;
+  cb.colour_bar_bg = 7;
+  cb.colour_text = 15;
+  cb.colour_foreground = 14;
+  cb.colour_input = 3;
+  cb.colour_message = 12;
+  cb.accounting_date = "910315";
+  return cb;
+}
+
+}  // namespace cvx::testing_support

@@ -15,6 +15,8 @@ constexpr size_t kIndexKeyLength = 14;      // key_code + key_division
 constexpr size_t kIndexCodeKeyLength = 12;  // the code alone, under a central warehouse
 constexpr const char* kIndexDeletedCode = "*@*@*@*@*@*@";  // a dead INOVER entry
 constexpr size_t kOverflowListCapacity = 200;  // the in-memory overflow list and the shuffle's list
+// item_record is 2 bytes: an item beyond this record of INVENTOR cannot be indexed.
+constexpr int32_t kMaxIndexedRecord = 32767;
 
 constexpr FieldSpec kIndexHeaderFields[] = {
     {"entry_count", 0, 2},

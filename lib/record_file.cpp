@@ -184,6 +184,18 @@ void FileTable::flush(int n, Loc loc) {
   with_retry(r_, [&] { return err::code_for(of.file->sync(), err::Action::Other); }, loc);
 }
 
+void FileTable::truncate(int n, int32_t records, Loc loc) {
+  OpenFile& of = get(n, loc);
+  if (records < 0) fatal(r_, err::kBadRecordNumber, loc);
+  File* via = of.file.get();
+  if (!via->locked()) {
+    for (auto& other : slots_)
+      if (other && other->host == of.host && other->file->locked()) via = other->file.get();
+  }
+  const uint64_t size = static_cast<uint64_t>(records) * of.len;
+  with_retry(r_, [&] { return err::code_for(via->truncate(size), err::Action::Write); }, loc);
+}
+
 void FileTable::close(int n) {
   if (valid_number(n)) slots_[n].reset();
 }

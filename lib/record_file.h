@@ -69,6 +69,9 @@ class FileTable {
   int32_t records_in_file(int n, Loc loc = Loc::current());
   // Flushes the file to disk.
   void flush(int n, Loc loc = Loc::current());
+  // Cuts the file to its first `records` records (0: length 0). The file keeps its name, so a
+  // station that has it open goes on working on the same file.
+  void truncate(int n, int32_t records, Loc loc = Loc::current());
 
   void close(int n);
   // Every open number; with keep_suite_files, numbers 50-98 stay open.

@@ -1,0 +1,86 @@
+// The product index as item maintenance keeps it: the sorted INDEX, the unsorted overflow INOVER
+// that takes the keys of new items and vendor-code aliases, the station's in-memory copy of the
+// keys it appended, and the shuffle that merges the overflow into the index.
+//
+// Lock order, wherever more than one is held: INDEX, INOVER, INVENTOR.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cvx {
+
+class Run;
+
+struct ProductIndex {
+  int index_file = 2;
+  int overflow_file = 3;
+  int inventory_file = 1;
+  // As last read from record 1 of each file.
+  int index_count = 0;
+  int overflow_count = 0;
+  // overflow_list[k - 1] is element k: the 14-character key and the item record's two bytes. It
+  // never holds more than kOverflowListCapacity elements.
+  std::vector<std::string> overflow_list;
+};
+
+// Opens INDEX and INOVER under their numbers and reads both counts.
+void OpenProductIndex(Run& r, ProductIndex& px);
+
+// Loads INOVER's live keys, once each and sorted, into the in-memory list (at most 200).
+void LoadOverflowList(Run& r, ProductIndex& px);
+
+// Sorts the in-memory list on its 14-character keys.
+void SortOverflowList(ProductIndex& px);
+
+struct ProductLookup {
+  enum class Where { NotFound, Index, Overflow };
+  Where where = Where::NotFound;
+  int32_t index_record = 0;  // the entry's record in INDEX or INOVER
+  int16_t item_record = 0;   // the item's record in INVENTOR
+  std::string key;           // the 14-character key looked up
+  bool found() const { return where != Where::NotFound; }
+};
+
+// Looks code + division up in INDEX (binary search), then in INOVER (linear), each under its own
+// lock; a file the caller has locked already is searched under the caller's lock.
+ProductLookup LookUpProduct(Run& r, ProductIndex& px, std::string_view code, std::string_view division);
+
+// Appends code + division -> item_record to INOVER under its lock and to the in-memory list. When
+// the list is full, the overflow is merged into the index first (the caller then holds no lock).
+void AppendProductKey(Run& r, ProductIndex& px, std::string_view code, std::string_view division,
+                      int item_record);
+
+// Kills the entry a look-up found: in INDEX its item record negated, in INOVER the deleted marker in
+// its code and in the in-memory list's elements of that key.
+void KillProductKey(Run& r, ProductIndex& px, const ProductLookup& found);
+
+// The vendor-code alias of an item: its vendor product code as a second key. Nothing happens while
+// the alias switch is off, or when the vendor code is blank or the item's own code.
+// Add: appended unless the key exists already (as any item's key). Returns whether it was added.
+bool AddVendorAlias(Run& r, ProductIndex& px, bool alias_on, std::string_view vendor_product_code,
+                    std::string_view product_code, std::string_view division, int item_record);
+// Remove: killed only when the key found is this item's. Returns whether it was killed.
+bool RemoveVendorAlias(Run& r, ProductIndex& px, bool alias_on, std::string_view vendor_product_code,
+                       std::string_view product_code, std::string_view division, int item_record);
+// A change of the vendor product code: the old alias removed, then the new one added.
+void MoveVendorAlias(Run& r, ProductIndex& px, bool alias_on, std::string_view old_vendor_product_code,
+                     std::string_view new_vendor_product_code, std::string_view product_code,
+                     std::string_view division, int item_record);
+
+// Merges INOVER into INDEX under the locks of INDEX, INOVER and INVENTOR: dead INDEX entries
+// dropped, the live overflow keys sorted and merged (an overflow key before an equal INDEX key),
+// and INOVER emptied to length 0. The caller holds none of the three locks.
+void ShuffleProductIndex(Run& r, ProductIndex& px);
+
+// True when INDEX has an entry with an item record below 1.
+bool IndexHasDeadEntry(Run& r, ProductIndex& px);
+
+// The shuffle checks. After an add: INOVER at 200 keys or more, else a dead INDEX entry. On leaving:
+// INOVER not of length 0, else a dead INDEX entry. Each runs the shuffle when due and says so.
+bool ShuffleAfterAddIfDue(Run& r, ProductIndex& px);
+bool ShuffleOnLeavingIfDue(Run& r, ProductIndex& px);
+
+}  // namespace cvx

@@ -1,0 +1,3 @@
+#include "lib/host.h"
+#include "transactions/zqtx/zqtx.h"
+int main() { return cvx::program_main("ZQTX", cvx::run_zqtx); }

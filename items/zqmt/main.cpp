@@ -1,0 +1,3 @@
+#include "items/zqmt/zqmt.h"
+#include "lib/host.h"
+int main() { return cvx::program_main("ZQMT", cvx::run_zqmt); }

@@ -7,6 +7,7 @@
 #include "lib/common.h"
 #include "lib/errors.h"
 #include "lib/record_file.h"
+#include "lib/shell_escape.h"
 
 namespace cvx {
 
@@ -18,8 +19,6 @@ const std::set<std::string> kNegativePrinterCode = {"ZQRE", "ZQLD", "ZQSQ", "ZQP
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
-
-void close_files_for_leaving(Run& r) { r.files().close_all(r.cb.close_mode == "N"); }
 
 }  // namespace
 
@@ -147,7 +146,7 @@ void set_return_program(Run& r) {
 void leave_to_program(Run& r, const std::string& target_code, const std::string& message,
                       const std::function<void()>& close_work_file, std::source_location loc) {
   if (r.program_code == "ZQYE") {
-    close_files_for_leaving(r);
+    CloseProgramFiles(r);
     r.scr().cls();
     r.kb().bell();
     chain_to(r, target_code, loc);
@@ -156,7 +155,7 @@ void leave_to_program(Run& r, const std::string& target_code, const std::string&
   if (leaves_with_positive_printer_code(r.program_code)) make_printer_code_positive(r.cb);
   set_return_program(r);
   if (close_work_file) close_work_file();
-  close_files_for_leaving(r);
+  CloseProgramFiles(r);
   chain_to(r, target_code, loc);
 }
 

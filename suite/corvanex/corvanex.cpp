@@ -1,12 +1,16 @@
 #include "suite/corvanex/corvanex.h"
 
 #include <cctype>
+#include <cmath>
 
+#include "formats/sysparam.h"
 #include "lib/common.h"
+#include "lib/date_entry.h"
 #include "lib/frame.h"
 #include "lib/messages.h"
 #include "lib/program_registry.h"
 #include "lib/run.h"
+#include "lib/sysparam.h"
 #include "platform/keyboard.h"
 
 namespace cvx {
@@ -46,9 +50,36 @@ bool valid_date(const std::string& d) {
   return mm >= 1 && mm <= 12 && dd >= 1 && dd <= 31;
 }
 
-// The divisions, fiscal years and the fiscal period of the accounting date come from the system
-// parameter file; its loader is called here once it exists.
-void load_system_parameters(Run&) {}
+// A division rate as the program menu takes it: four places, plain halves.
+float rate4(float x) {
+  double a = std::fabs(static_cast<double>(x));
+  if (a < 1e-6) return 0.0f;
+  return static_cast<float>(std::copysign(std::floor(a * 10000 + 0.5) / 10000, x));
+}
+
+// The divisions, fiscal years and switches of the system parameter file, the current division's
+// entry and the fiscal period of the accounting date. A data directory without the file (not set
+// up yet) leaves the block as the settings made it.
+void load_system_parameters(Run& r, const Settings& s) {
+  ContextBlock& cb = r.cb;
+  const std::string host = r.st.host_path(DataFileName(cb, "SYSPARAM"));
+  if (host.empty() || !r.st.fs().exists(host)) return;
+  LoadSystemParameters(r, 1);
+  int entry = 0;
+  for (int i = 1; i <= cb.division_count && entry == 0; ++i)
+    if (cb.division_table[i].compare(0, 2, cb.division) == 0) entry = i;
+  if (entry == 0 && cb.division_count > 0 && !s.has("division")) entry = 1;
+  if (entry > 0) {
+    const DivisionRecord d = decode_division_record(cb.division_table[entry]);
+    cb.division = d.division_code;
+    cb.division_name = d.division_title;
+    while (!cb.division_name.empty() && cb.division_name.back() == ' ') cb.division_name.pop_back();
+    cb.division_tax_rate_1 = rate4(d.division_rate_a);
+    cb.division_tax_rate_2 = rate4(d.division_tax_rate);
+    if (cb.profit_centre.empty()) cb.profit_centre = d.profit_centre_code;
+  }
+  cb.fiscal_period = static_cast<int16_t>(FiscalPeriodOfDate(cb, cb.accounting_date));
+}
 
 }  // namespace
 
@@ -158,7 +189,7 @@ void run_corvanex(ContextBlock& cb, Station& st) {
     s.locate(12, 1);
     s.print(CenteredText(r, cb.company_name));
   }
-  load_system_parameters(r);
+  load_system_parameters(r, st.settings());
   show_leaving_message(r, "Loading master menu");
   chain_to(r, "MENU");
 }

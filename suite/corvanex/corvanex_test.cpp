@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/sysparam.h"
 #include "lib/handoff.h"
 #include "lib/host.h"
 #include "platform/keyboard.h"
@@ -79,6 +80,48 @@ TEST(Corvanex, StartsFreshAndDropsAStaleHandoff) {
   EXPECT_EQ(res.block.division, "01");
   EXPECT_FALSE(st.fs().exists(st.handoff_path()));
   EXPECT_NE(st.trimmed_row(24).find("Loading master menu. Please wait ..."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cvx
+
+namespace cvx {
+namespace {
+
+std::string fiscal_year(int yy) {
+  FiscalYearRecord y;
+  y.year_defined_marker = "@";
+  const char* ends[] = {"0131", "0228", "0331", "0430", "0531", "0630", "0731", "0831", "0930", "1031", "1130", "1231"};
+  for (int m = 0; m < 12; ++m) y.period_end_dates[m] = std::to_string(yy) + ends[m];
+  return encode(y);
+}
+
+TEST(Corvanex, TakesDivisionsAndFiscalYearsFromTheSystemParameters) {
+  TestStation st;
+  st.set_setting("user_level", "9");
+  st.set_setting("data_drive", "F");
+  st.set_setting("data_path", "\\");
+  st.set_setting("division", "02");
+  DivisionCountRecord count;
+  count.division_record_count = 2;
+  SystemSwitchRecord sw;
+  sw.central_warehouse_flag = "Y";
+  DivisionRecord d1{"01", "Main", 1.5f, 0, "10", ""}, d2{"02", "North", 7.123449f, 2.5f, "20", ""};
+  std::string file = encode(count) + encode(sw) + fiscal_year(94) + fiscal_year(95) + fiscal_year(96) +
+                     std::string(73, ' ') + encode(d1) + encode(d2);
+  write_host_file(st.data_file("SYSPARAM.RND"), file);
+
+  ContextBlock cb;
+  RunResult res = run_program(st, cb, "CORVANEX", run_corvanex);
+  ASSERT_EQ(res.kind, Kind::Chain) << st.dump();
+  EXPECT_EQ(cb.division_count, 2);
+  EXPECT_EQ(cb.division, "02");
+  EXPECT_EQ(cb.division_name, "North");
+  EXPECT_FLOAT_EQ(cb.division_tax_rate_1, 7.1234f);
+  EXPECT_EQ(cb.profit_centre, "20");
+  EXPECT_EQ(cb.central_warehouse, "Y");
+  EXPECT_EQ(cb.fiscal_period, 18);  // June of the current year
+  EXPECT_EQ(cb.sales_year_labels[1].substr(0, 2), "95");
 }
 
 }  // namespace

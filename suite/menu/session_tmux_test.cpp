@@ -39,14 +39,25 @@ class SessionSmoke : public ::testing::Test {
   void TearDown() override {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
+  // The program between two snapshots of the terminal settings, its exit status shown after it.
+  std::string wrapped(const char* program) const {
+    return "stty -g > before; '" + (dir_ / "programs" / program).string() +
+           "'; echo \"rc=$?\"; stty -g > after; exec sleep 60";
+  }
+  void expect_restored(TmuxSession& t, const std::string& rc) {
+    const std::string station = (dir_ / "station").string();
+    ASSERT_TRUE(t.wait_for_text("rc=")) << t.text();
+    EXPECT_NE(t.text().find("rc=" + rc), std::string::npos) << t.text();
+    EXPECT_EQ(t.format("#{alternate_on}"), "0");
+    EXPECT_EQ(t.format("#{cursor_flag}"), "1");
+    ASSERT_TRUE(t.wait_for([&] { return !read_host_file(station + "/after").empty(); }));
+    EXPECT_EQ(read_host_file(station + "/after"), read_host_file(station + "/before")) << "terminal modes not restored";
+  }
   fs::path dir_;
 };
 
 TEST_F(SessionSmoke, MasterMenuProgramBackAndEscRestoresTheTerminal) {
-  const std::string station = (dir_ / "station").string();
-  TmuxSession t("stty -g > before; '" + (dir_ / "programs" / "CORVANEX").string() +
-                    "'; echo \"rc=$?\"; stty -g > after; exec sleep 60",
-                80, 25, station);
+  TmuxSession t(wrapped("CORVANEX"), 80, 25, (dir_ / "station").string());
   ASSERT_TRUE(t.started());
   ASSERT_TRUE(t.wait_for_text("Inventory Management Menu")) << t.text();
   EXPECT_NE(t.text().find("Smoke Test Ltd"), std::string::npos) << t.text();
@@ -59,12 +70,24 @@ TEST_F(SessionSmoke, MasterMenuProgramBackAndEscRestoresTheTerminal) {
   EXPECT_FALSE(fs::exists(dir_ / "station" / "HANDOFF.CVX"));  // taken by the menu
 
   t.keys({"Escape"});
-  ASSERT_TRUE(t.wait_for_text("rc=")) << t.text();
-  EXPECT_NE(t.text().find("rc=0"), std::string::npos) << t.text();
-  EXPECT_EQ(t.format("#{alternate_on}"), "0");
-  EXPECT_EQ(t.format("#{cursor_flag}"), "1");
-  ASSERT_TRUE(t.wait_for([&] { return !read_host_file(station + "/after").empty(); }));
-  EXPECT_EQ(read_host_file(station + "/after"), read_host_file(station + "/before")) << "terminal modes not restored";
+  expect_restored(t, "0");
+}
+
+TEST_F(SessionSmoke, AProgramStartedWithoutTheBlockRestartsTheMaster) {
+  TmuxSession t(wrapped("MENU"), 80, 25, (dir_ / "station").string());
+  ASSERT_TRUE(t.wait_for_text("must be started from the menu")) << t.text();
+  t.keys({"Space"});
+  ASSERT_TRUE(t.wait_for_text("Inventory Management Menu")) << t.text();
+  t.keys({"Escape"});
+  expect_restored(t, "0");
+}
+
+TEST_F(SessionSmoke, AMissingProgramLeavesTheFatalMessageOnTheNormalScreen) {
+  fs::remove(dir_ / "programs" / "MENU");
+  TmuxSession t(wrapped("CORVANEX"), 80, 25, (dir_ / "station").string());
+  expect_restored(t, "1");
+  EXPECT_NE(t.text().find("CORVANEX: Error code   81 occured at line"), std::string::npos) << t.text();
+  EXPECT_FALSE(fs::exists(dir_ / "station" / "HANDOFF.CVX"));
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ std::string CentralWarehouseWindow(Program& p) {
     in.column = 61;
     in.length = 1;
     in.upper_case = -1;
+    in.yes_no = -1;
     in.exit_mode = 0;
     in.display_width = 1;
     in.value = cb.central_warehouse.empty() ? " " : cb.central_warehouse.substr(0, 1);

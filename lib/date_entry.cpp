@@ -35,7 +35,7 @@ bool is_one_of(const std::string& k, std::initializer_list<const std::string*> k
   return false;
 }
 
-// The numeric value of a date part: leading blanks skipped, then digits; anything else ends it.
+// The numeric value of two digits of a date: leading blanks skipped, then digits; anything else ends it.
 int part_value(const std::string& d, size_t from) {
   int v = 0;
   size_t i = from, end = std::min(from + 2, d.size());
@@ -68,9 +68,9 @@ void put(Screen& s, int row, int col, const std::string& text, int fg, int bg) {
   }
 }
 
-std::string repeat(const std::string& piece, int n) {
+std::string repeat(const std::string& unit, int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += piece;
+  for (int i = 0; i < n; ++i) s += unit;
   return s;
 }
 

@@ -38,9 +38,9 @@ int leading_number(const std::string& text) {
   return negative ? 0 : v;
 }
 
-std::string repeat(const std::string& piece, int n) {
+std::string repeat(const std::string& unit, int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += piece;
+  for (int i = 0; i < n; ++i) s += unit;
   return s;
 }
 

@@ -108,7 +108,7 @@ std::vector<std::string> labels(int n) {
 
 TEST_F(ScreenAreas, SpecificationScreenWithSixteenLabels) {
   SpecificationScreenOut out = DrawSpecificationScreen(r, {"Price List", 16, labels(16), {}});
-  // A 10-character title: 64 horizontal pieces, then the title between blanks, one piece, corner.
+  // A 10-character title: 64 horizontal lines, then the title between blanks, one line, corner.
   EXPECT_EQ(st.row(1).substr(0, 79), ch(201) + std::string(64, char(205)) + " Price List " + ch(205) + ch(187));
   EXPECT_EQ(st.screen_mem.cell(1, 67).attr, make_attr(cb.colour_text, cb.colour_background));
   EXPECT_EQ(st.screen_mem.cell(1, 1).attr, make_attr(cb.colour_frame, cb.colour_background));

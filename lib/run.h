@@ -47,6 +47,9 @@ class Run {
   // Error handler state (the wait start in seconds since midnight; 0: no wait running).
   double wait_start = 0;
 
+  // The print output of file 99 and the printer device (lib/print_job.h), made on first use.
+  std::shared_ptr<void> print_state;
+
  private:
   std::unique_ptr<FileTable> files_;
 };

@@ -1,0 +1,71 @@
+// Test support for the printing routines: a context block as the suite's start-up fills it, and a
+// test station whose printer ports are the host's (file:, pipe:) instead of captured ones.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "lib/context_block.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "platform/test_station.h"
+
+namespace cvx::printing_test {
+
+inline std::string ch(int c) { return std::string(1, static_cast<char>(c)); }
+
+// Keys: F1 insert, F2 delete, F9 the set-up key, F10 exit; PC frame characters.
+inline ContextBlock block() {
+  ContextBlock cb;
+  cb.program_suffix = ".EXE";
+  cb.box_top_left = ch(201);
+  cb.box_top_right = ch(187);
+  cb.box_bottom_left = ch(200);
+  cb.box_bottom_right = ch(188);
+  cb.box_junctions = {ch(204), ch(185), ch(203), ch(202), ch(206)};
+  cb.box_vertical = ch(186);
+  cb.box_horizontal = ch(205);
+  cb.box2_chars = {ch(218), ch(191), ch(192), ch(217), ch(179), ch(196), ch(195), ch(180)};
+  cb.box3_chars = {ch(179), ch(196), ch(197), ch(209), ch(182), ch(207), ch(199), ch(216)};
+  cb.key_up = key::kUp;
+  cb.key_down = key::kDown;
+  cb.key_right = key::kRight;
+  cb.key_left = key::kLeft;
+  cb.key_page_up = key::kPgUp;
+  cb.key_page_down = key::kPgDn;
+  cb.key_first_field = key::kHome;
+  cb.key_last_field = key::kEnd;
+  cb.key_insert = key::kIns;
+  cb.key_delete = key::kDel;
+  cb.key_extra_1 = key::f(1);
+  cb.key_extra_2 = key::f(2);
+  cb.key_scroll_back = key::f(3);
+  cb.key_scroll_forward = key::f(4);
+  cb.key_lookup = key::f(5);
+  cb.key_shell = key::f(6);
+  cb.key_extra_3 = key::f(7);
+  cb.key_extra_4 = key::f(8);
+  cb.key_ignored = key::f(9);
+  cb.key_exit = key::f(10);
+  cb.company_name = "Acme Supplies";
+  cb.accounting_date = "910315";
+  cb.printer_port = "LPT1";
+  cb.page_length = 66;
+  cb.data_drive = "F";
+  cb.data_path = "\\";
+  return cb;
+}
+
+// A station whose ports go where the settings say, as on a real station.
+struct HostPrinterStation : TestStation {
+  explicit HostPrinterStation(const std::map<std::string, std::string>& targets) : host(dir(), targets) {
+    printers_ = &host;
+  }
+  HostPrinterStation(const TestStation& same_data_as, const std::map<std::string, std::string>& targets)
+      : TestStation(same_data_as, 0), host(dir(), targets) {
+    printers_ = &host;
+  }
+  HostPrinters host;
+};
+
+}  // namespace cvx::printing_test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "items/zqmt/test_support.h"
 
 namespace cvx::zqmt_test {
@@ -28,6 +30,125 @@ TEST(ZqmtFirstRun, WritesTheHeaderAddsTheFirstItemAndChainsToMenu) {
   EXPECT_EQ(keys_of(entries_of(s.st, "INDEX.RND")), "ABC/01/2 ");
   EXPECT_TRUE(entries_of(s.st, "INOVER.RND").empty());
   EXPECT_EQ(s.row(24), centred("Returning to inventory management menu. Please wait ..."));
+}
+
+}  // namespace
+}  // namespace cvx::zqmt_test
+
+namespace cvx::zqmt_test {
+namespace {
+
+// One division, the switches as given, the items on file under INDEX.
+void with_items(Session& s, const std::vector<ItemRecord>& items, bool alias_on = false,
+                std::vector<IndexEntry> extra = {}) {
+  write_sysparam(s.st, {"01"});
+  write_items(s.st, header(alias_on), items);
+  std::vector<IndexEntry> keys = std::move(extra);
+  for (size_t i = 0; i < items.size(); ++i) keys.push_back(entry(items[i].product_code, items[i].division, static_cast<int>(i) + 2));
+  std::sort(keys.begin(), keys.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.key() < b.key(); });
+  write_index(s.st, "INDEX.RND", keys);
+}
+
+TEST(ZqmtAdd, CountryCGetsTheDivisionRateAndExtraTax) {
+  Session s;
+  s.cb.country_code = "C";
+  s.cb.division_tax_rate_2 = 7.0f;
+  write_sysparam(s.st, {"01"});
+  s.run("ABC{Enter}Y" + new_item_keys() + "Y{Esc}");
+  ASSERT_FALSE(s.exhausted) << s.st.dump();
+  const ItemRecord it = item_at(s.st, 2);
+  EXPECT_EQ(it.tax_flag_1, "E");
+  EXPECT_EQ(it.tax_flag_2, "E");
+  EXPECT_FLOAT_EQ(it.default_tax_rate, 7.0f);
+}
+
+TEST(ZqmtAdd, CancelledTwiceLeavesAMarkedRecordAndAMarkedOverflowKey) {
+  Session s;
+  with_items(s, {item("AAA")});
+  // Same code question answered Yes once (the walk again), then No.
+  s.run("ABC{Enter}Y" + new_item_keys() + "NY" "{Esc}NN");
+  ASSERT_TRUE(s.exhausted);  // back at the code field, before the leaving shuffle
+  EXPECT_EQ(header_of(s.st).item_count, 2);
+  EXPECT_EQ(item_at(s.st, 3).product_code, kDeletedProductCode);
+  const auto over = entries_of(s.st, "INOVER.RND");
+  ASSERT_EQ(over.size(), 1u);
+  EXPECT_EQ(over[0].key_code, kIndexDeletedCode);
+  EXPECT_EQ(keys_of(entries_of(s.st, "INDEX.RND")), "AAA/01/2 ");
+}
+
+TEST(ZqmtStart, MergesTheOverflowIntoTheIndex) {
+  Session s;
+  write_sysparam(s.st, {"01"});
+  write_items(s.st, header(), {item("A"), item("B"), item("C"), item("B2")});
+  write_index(s.st, "INDEX.RND", {entry("A", "01", 2), entry("B", "01", -3), entry("C", "01", 4)});
+  IndexEntry marked = entry("X", "01", 6);
+  marked.key_code = kIndexDeletedCode;
+  write_index(s.st, "INOVER.RND", {entry("B2", "01", 5), marked});
+  s.run("");
+  ASSERT_TRUE(s.exhausted);  // at the first code prompt
+  EXPECT_EQ(keys_of(entries_of(s.st, "INDEX.RND")), "A/01/2 B2/01/5 C/01/4 ");
+  EXPECT_TRUE(entries_of(s.st, "INOVER.RND").empty());
+}
+
+TEST(ZqmtStart, TwoDivisionsWithoutHeaderAskForTheCentralWarehouse) {
+  {
+    Session s;
+    write_sysparam(s.st, {"01", "02"});
+    const RunResult res = s.run("{Enter}NY{Esc}");
+    ASSERT_FALSE(s.exhausted) << s.st.dump();
+    EXPECT_EQ(res.target, "MENU");
+    EXPECT_EQ(read_host_file(s.st.data_file("INVENTOR.RND")), "");
+    EXPECT_EQ(record_of(s.st, "SYSPARAM.RND", kSysparamRecordLength, 2)[27], 'N');
+  }
+  {
+    Session s;
+    write_sysparam(s.st, {"01", "02"});
+    s.run("{Enter}Y");
+    ASSERT_TRUE(s.exhausted);
+    EXPECT_NE(s.row(11).find("Is inventory shipped from a central warehouse?"), std::string::npos);
+    EXPECT_NE(s.row(12).find("Enter central warehouse division: 01"), std::string::npos) << s.st.dump();
+  }
+  {
+    Session s;
+    write_sysparam(s.st, {"01", "02"});
+    // A division not in the table, left with a navigation key, is asked again.
+    s.run("{Enter}Y{Tab}99{Down}{Tab}02{Enter}Y{Esc}");
+    ASSERT_FALSE(s.exhausted) << s.st.dump();
+    EXPECT_EQ(header_of(s.st).central_division, "02");
+    EXPECT_EQ(header_of(s.st).item_count, 0);
+    EXPECT_EQ(record_of(s.st, "SYSPARAM.RND", kSysparamRecordLength, 2)[27], 'Y');
+    EXPECT_EQ(s.st.screen_mem.text(1, 32, 13), " Division 02 ");
+  }
+}
+
+TEST(ZqmtStart, CentralWarehouseWorksInTheCentralDivision) {
+  Session s;
+  s.cb.central_warehouse = "Y";
+  write_sysparam(s.st, {"01", "B1"});
+  InventoryHeader h = header();
+  h.central_division = "B1";
+  write_items(s.st, h, {});
+  s.run("ABC{Enter}Y" + new_item_keys() + "Y{Esc}");
+  ASSERT_FALSE(s.exhausted) << s.st.dump();
+  EXPECT_EQ(item_at(s.st, 2).division, "B1");
+  EXPECT_EQ(keys_of(entries_of(s.st, "INDEX.RND")), "ABC/B1/2 ");
+}
+
+}  // namespace
+}  // namespace cvx::zqmt_test
+
+namespace cvx::zqmt_test {
+namespace {
+
+TEST(ZqmtFromMenu, MenuStartsItemMaintenanceAndGetsItBack) {
+  TestStation st;
+  write_sysparam(st, {"01"});
+  st.type("A{Esc}");
+  const std::vector<RunResult> runs = run_chain(st, block(), "MENU", 2);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].target, "ZQMT");
+  EXPECT_EQ(runs[1].program, "ZQMT");
+  EXPECT_EQ(runs[1].target, "MENU");
 }
 
 }  // namespace

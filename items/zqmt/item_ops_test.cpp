@@ -280,5 +280,25 @@ TEST(ZqmtAdd, TwoStationsAddingOneCodeMakeOneItem) {
   EXPECT_EQ(read_host_file(a.st.data_file("INVENTOR.RND")).size(), 3 * kItemRecordLength);
 }
 
+TEST(ZqmtAdd, ACancelledAddWhoseKeyWasShuffledMeanwhileLeavesItDead) {
+  Session a;
+  with_items(a, {item("AAA")});
+  HookedStation b(a.st);
+  ContextBlock b_cb = block();
+  // B adds NEW and, while it is on the edit screen, A starts and leaves: A's shuffle moves NEW's
+  // key into INDEX. B then cancels.
+  const std::string b_keys = "NEW{Enter}Y" "WIDGET{Enter}P{Esc}NN{Esc}";
+  b.type(b_keys);
+  b.hooked.at(parse_keys(b_keys).size(), 5, [&] {
+    a.run("{Esc}");
+    EXPECT_EQ(keys_of(entries_of(a.st, "INDEX.RND")), "AAA/01/2 NEW/01/3 ");
+  });
+  const RunResult rb = run_program(b, b_cb, "ZQMT", run_zqmt);
+  EXPECT_EQ(rb.target, "MENU") << b.dump();
+  EXPECT_EQ(item_at(a.st, 3).product_code, kDeletedProductCode);
+  // B's leaving shuffle dropped the dead entry; no live key points at the deleted record.
+  EXPECT_EQ(keys_of(entries_of(a.st, "INDEX.RND")), "AAA/01/2 ");
+}
+
 }  // namespace
 }  // namespace cvx::zqmt_test

@@ -175,3 +175,39 @@ TEST(ItemScreen, LandedCostIsEditedOnlyForACostOfZero) {
 
 }  // namespace
 }  // namespace cvx::zqmt_test
+
+namespace cvx::zqmt_test {
+namespace {
+
+TEST(ItemScreen, MultiplierQuestionDecidesWhetherTheMultiplierIsEdited) {
+  // A first run writes a header with the multiplier switch on; fields 3 to 7 are passed with Enter.
+  const std::string to_question = "ABC{Enter}Y" "WIDGET{Enter}P{Enter}{Enter}{Enter}{Enter}{Enter}";
+  {
+    Session s;
+    write_sysparam(s.st, {"01"});
+    s.run(to_question);
+    ASSERT_TRUE(s.exhausted);
+    EXPECT_EQ(s.st.screen_mem.text(24, 17, 43), "Is price based on a price multiplier (Y/N)?");
+    EXPECT_EQ(s.st.screen_mem.text(9, 3, 30), "List Price    Price Multiplier");
+  }
+  {
+    Session s;
+    write_sysparam(s.st, {"01"});
+    s.run(to_question + "N");
+    ASSERT_TRUE(s.exhausted);
+    EXPECT_EQ(s.st.screen_mem.text(9, 58, 20), "Not using multiplier");
+    EXPECT_EQ(s.st.screen_mem.cursor_row(), 10);  // on price 1: the multiplier is passed over
+  }
+  {
+    Session s;
+    write_sysparam(s.st, {"01"});
+    s.run(to_question + "Y3{Enter}{Esc}Y{Esc}");
+    ASSERT_FALSE(s.exhausted) << s.st.dump();
+    const ItemRecord it = item_at(s.st, 2);
+    EXPECT_EQ(it.multiplier_priced, "Y");
+    EXPECT_FLOAT_EQ(it.price_multiplier, 3);
+  }
+}
+
+}  // namespace
+}  // namespace cvx::zqmt_test

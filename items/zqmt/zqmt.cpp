@@ -210,10 +210,15 @@ void StartUp(Program& p) {
     if (cb.division_count == 1) {
       ft.lock(kInventoryFile);
       // Another station may have written it since the length was looked at.
-      if (ft.records_in_file(kInventoryFile) == 0)
-        ft.write(kInventoryFile, 1, encode(new_inventory_header(PadRight(cb.division, 2), cb.accounting_date)));
-      else
+      if (ft.records_in_file(kInventoryFile) == 0) {
+        const InventoryHeader h = new_inventory_header(PadRight(cb.division, 2), cb.accounting_date);
+        ft.write(kInventoryFile, 1, encode(h));
+        // The switches of the header just written; the grid stays 1 by 1.
+        p.hdr = read_header_settings(h);
+        p.hdr.grid_rows = p.hdr.grid_columns = 1;
+      } else {
         p.hdr = read_header_settings(decode_inventory_header(ft.read(kInventoryFile, 1)));
+      }
       ft.unlock(kInventoryFile);
     } else {
       window_message = "Set up central warehouse.";

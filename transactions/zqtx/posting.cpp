@@ -143,11 +143,11 @@ SideResult PostTransactionLine(Run& r, const PostingSetup& ps, int movement_type
     res.q = own_unit ? static_cast<double>(line.quantity) : static_cast<double>(line.quantity) * factor;
     res.nc = line.price * per / (own_unit ? per : factor);
     Layers before;
-    before.q1 = round4(RoundSingleTo4(item.qty_1));
-    before.q2 = round4(RoundSingleTo4(item.qty_2));
+    before.q1 = round4(static_cast<double>(item.qty_1));
+    before.q2 = round4(static_cast<double>(item.qty_2));
     before.c1 = round4(item.cost_1);
     before.c2 = round4(item.cost_2);
-    before.on_order = round4(RoundSingleTo4(item.qty_on_order));
+    before.on_order = round4(static_cast<double>(item.qty_on_order));
     const LayerOutcome out = ApplyLayerRules(rules, side > 0, before, res.q, res.nc);
     res.tc = out.taken_cost;
     if (item.product_type != "S") {
@@ -233,6 +233,8 @@ SaveOutcome SaveTransaction(Run& r, const PostingSetup& ps, int movement_type,
   const std::string division = pad(ps.division, 2);
   for (size_t i = 0; i < lines.size(); ++i) {
     const TransactionLine& line = lines[i];
+    // A line inserted and left empty holds no movement.
+    if (line.empty()) continue;
     const std::string code = pad(line.product_code, 12);
     s.locate(20, 33);
     s.print(code);

@@ -1,17 +1,112 @@
 #include "transactions/zqtx/zqtx.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "formats/codec.h"
+#include "formats/glspacct.h"
+#include "formats/index.h"
+#include "formats/inventor.h"
+#include "lib/common.h"
+#include "lib/field_editor.h"
 #include "lib/frame.h"
+#include "lib/mask.h"
+#include "lib/messages.h"
+#include "lib/option_window.h"
 #include "lib/program_registry.h"
+#include "lib/record_file.h"
 #include "lib/run.h"
+#include "lib/shell_escape.h"
+#include "lib/sysparam.h"
+#include "transactions/zqtx/entry.h"
+#include "transactions/zqtx/posting.h"
 
 namespace cvx {
 
 CVX_PROGRAM("ZQTX", run_zqtx);
 
+namespace zqtx {
+
+namespace {
+
+constexpr int kParamFile = 2;  // SYSPARAM, then GLSPACCT, then INDEX
+constexpr int kInventoryFile = 4;
+
+// The ledger's special accounts; false when the user has been sent to set them up.
+void check_special_accounts(Run& r) {
+  ContextBlock& cb = r.cb;
+  FileTable& f = r.files();
+  const std::string name = DataFileName(cb, "GLSPACCT");
+  bool set_up = false;
+  // Looking is no reason to create the ledger's file: a missing one is not set up.
+  if (r.st.fs().exists(r.st.host_path(name))) {
+    f.open(kParamFile, name, kSpecialAccountRecordLength);
+    const bool empty = f.records_in_file(kParamFile) == 0;
+    set_up = special_accounts_set_up(empty, empty ? std::string() : f.read(kParamFile, 1),
+                                     empty ? std::string() : f.read(kParamFile, kInventoryControlRecordNumber));
+  }
+  if (set_up) {
+    f.close(kParamFile);
+    return;
+  }
+  Screen& s = r.scr();
+  s.locate(20, 1);
+  s.print(std::string(79, ' '));
+  r.kb().bell();
+  ShowMessageAndWait(r, "GL special accounts are not set up ...", 20, cb.colour_message);
+  f.close(kParamFile);
+  for (int row = 22; row <= 25; ++row) {
+    s.locate(row, 1);
+    s.print(std::string(79, ' '));
+  }
+  s.locate(24, 1);
+  s.print(CenteredText(r, "Loading special accounts setup program. Please wait..."));
+  set_return_program(r);
+  CloseProgramFiles(r);
+  chain_to(r, "ZRKP");
+}
+
+}  // namespace
+
+void RunProgram(Run& r) {
+  ContextBlock& cb = r.cb;
+  check_access_or_restart(r, "ZQTX");
+  set_work_tag(r);
+
+  Entry e(r);
+  e.code_prompt = cb.country_code == "B" ? "Enter stock code" : "Enter inventory code";
+  start_screen(r);
+
+  e.divisions = LoadDivisionTable(r, kParamFile, 31);
+  e.sales_year_codes = LoadSalesYearCodes(r, kParamFile);
+
+  if (cb.gl_interface == "Y") check_special_accounts(r);
+
+  FileTable& f = r.files();
+  f.open(kParamFile, DataFileName(cb, "INDEX"), kIndexRecordLength);
+  e.index_count = f.count(kParamFile);
+  f.open(kInventoryFile, DataFileName(cb, "INVENTOR"), kItemRecordLength);
+
+  e.draw_screen();
+  e.movement_cycle();
+
+  Screen& s = r.scr();
+  for (int row = 22; row <= 25; ++row) {
+    s.locate(row, 1);
+    s.print(std::string(79, ' '));
+  }
+  leave_to_program(r, "MENU",
+                   cb.country_code == "B" ? "Returning to stock management menu. Please wait ..."
+                                          : "Returning to inventory management menu. ");
+}
+
+}  // namespace zqtx
+
 void run_zqtx(ContextBlock& cb, Station& st) {
   Run r(cb, st, "ZQTX");
-  check_access_or_restart(r, "ZQTX");
-  leave_to_program(r, "MENU", "Returning to inventory management menu. ");
+  zqtx::RunProgram(r);
 }
 
 }  // namespace cvx

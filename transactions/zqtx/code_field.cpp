@@ -1,0 +1,30 @@
+#include "transactions/zqtx/code_field.h"
+
+#include "lib/product_code_entry.h"
+
+namespace cvx::zqtx {
+
+CodeFieldOut EnterLineCode(Run& r, const CodeFieldIn& c) {
+  ProductCodeEntryIn in;
+  in.index_file = c.index_file;
+  in.index_count = c.index_count;
+  in.code_row = c.row;
+  in.code_column = 2;
+  in.description_row = 21;
+  in.description_column = 22;
+  in.inventory_file = c.inventory_file;
+  in.display_width = 35;
+  in.division = c.division;
+  in.code = c.code;
+  in.program_code = "ZQTX";
+  // A blank code comes back, so that the keys can leave an empty line; the line refuses it.
+  in.blank_code_ok = 1;
+  in.browse.heading_key = "Code";
+  in.browse.heading_a = "Description";
+  in.browse.heading_b = "Dv";
+  in.browse.prompt = c.prompt;
+  const ProductCodeEntryOut out = EnterProductCode(r, in);
+  return {out.code, out.found ? out.item_record : int16_t(0), out.exit_key};
+}
+
+}  // namespace cvx::zqtx

@@ -1,0 +1,30 @@
+// The product code field of a line, kept apart from the item layouts (both name the non-stock code).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cvx {
+
+class Run;
+
+namespace zqtx {
+
+struct CodeFieldIn {
+  int index_file = 2, inventory_file = 4;
+  int index_count = 0;
+  int row = 0;
+  std::string division;
+  std::string code;
+  std::string prompt;
+};
+struct CodeFieldOut {
+  std::string code;          // 12 characters, as the entry returned it
+  int16_t item_record = 0;   // 0: no item
+  std::string exit_key;      // "" for Enter
+};
+
+CodeFieldOut EnterLineCode(Run& r, const CodeFieldIn& in);
+
+}  // namespace zqtx
+}  // namespace cvx

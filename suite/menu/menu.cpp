@@ -47,7 +47,7 @@ int entry_col(int i) { return i < kPerColumn ? 3 : 41; }
 int entry_row(int i) { return kFirstRow + i % kPerColumn; }
 
 std::string entry_text(int i) {
-  std::string t = std::string(1, static_cast<char>('A' + i)) + "  " + kMenuEntries[i].name;
+  std::string t = std::string(1, static_cast<char>('A' + i)) + " " + kMenuEntries[i].name;
   t.resize(kEntryWidth, ' ');
   return t;
 }

@@ -90,9 +90,12 @@ TEST(Menu, ListsTheTwentyProgramsWithTheCompany) {
   EXPECT_THROW(run_program(st, cb, "MENU", run_menu), ScriptExhausted);
   EXPECT_EQ(st.trimmed_row(1).substr(0, 11), " Acme Tools");
   EXPECT_NE(st.row(1).find("Stock Management Menu"), std::string::npos);
-  EXPECT_EQ(st.row(5).substr(2, 19), "A  Item maintenance");
-  EXPECT_EQ(st.row(14).substr(40, 39), "T  Year-end closing" + std::string(20, ' '));
-  EXPECT_EQ(st.row(14).substr(2, 15), "J  Label set-up");
+  EXPECT_EQ(st.row(5).substr(2, 18), "A Item maintenance");
+  EXPECT_EQ(st.row(14).substr(40, 40), "T Year-end closing" + std::string(21, ' ') + cb.box_vertical);
+  // The longest names fit their column.
+  EXPECT_EQ(st.row(13).substr(2, 76), "I Product warehouse and pricing labels" + std::string("S History purge") +
+                                          std::string(23, ' '));
+  EXPECT_EQ(st.row(6).substr(40, 37), "L Serial inventory requirement report");
 }
 
 TEST(Session, MasterToMenuAndOut) {

@@ -389,6 +389,7 @@ void PrintProductLineReport(Run& r, int file) {
     if (std::optional<std::string> key = r.kb().poll_key(); key && *key == "\x1b") {
       PrintTab(r, 33);
       PrintLine(r, "- Report Printing Cancelled -");
+      ++line;  // printed, so the feed to the next page counts it
       break;
     }
     const ProductLineRecord rec = decode_product_line_record(r.files().read(file, k));

@@ -89,21 +89,25 @@ AddResult AddItem(Program& p) {
   lock_all(r);
   ProductLookup again = LookUpProduct(r, p.px, p.code, division);
   if (again.found()) {
-    if (!is_deleted_item(ReadItem(p, again.item_record))) {
+    ItemRecord on_file;
+    if (LiveItemAt(p, again.item_record, &on_file)) {
       unlock_all(r);
       r.kb().bell();
       ShowMessageAndWait(r, "The item '" + p.code + "' has just been added at another station.", 24,
                          cb.colour_message);
       return AddResult::AlreadyOnFile;
     }
-    // An entry left pointing at a deleted item names nothing.
+    // An entry left pointing at a deleted item, or past the file, names nothing.
     KillProductKey(r, p.px, again);
   }
   int count = ft.count(kInventoryFile);
-  if (count + 1 >= kMaxItemRecord) {
+  if (count < 0 || count + 1 >= kMaxItemRecord) {
     unlock_all(r);
     r.kb().bell();
-    ShowMessageAndWait(r, "The inventory file is full. The item cannot be added.", 24, cb.colour_message);
+    ShowMessageAndWait(r,
+                       count < 0 ? "The inventory file's header is damaged. The item cannot be added."
+                                 : "The inventory file is full. The item cannot be added.",
+                       24, cb.colour_message);
     return AddResult::Cancelled;
   }
   InventoryHeader h = read_or_new_header(p);
@@ -181,8 +185,7 @@ bool DeleteItem(Program& p) {
   bool deleted = false;
   ItemRecord rec;
   const ProductLookup own = LookUpProduct(r, p.px, p.code, p.ctx.division);
-  if (own.found()) {
-    rec = ReadItem(p, own.item_record);
+  if (own.found() && LiveItemAt(p, own.item_record, &rec)) {
     bool blocked = false;
     if (rec.bom_head > 0) {
       OpenOtherFile(r, kBillOfMaterialFile, OtherFile::BillOfMaterial);
@@ -191,7 +194,7 @@ bool DeleteItem(Program& p) {
     }
     if (blocked) {
       ShowMessageAndWait(r, "Item part of bill of material. Cannot delete.", 24, cb.colour_message);
-    } else if (!is_deleted_item(rec)) {
+    } else {
       const bool history = has_sales_history(p, rec);
       bool stands = true;
       if (RoundDouble(static_cast<double>(rec.qty_1) + rec.qty_2, 4) != 0) stands = ask_sure(r, "Item has stock.");

@@ -163,6 +163,14 @@ Program::Program(Run& run) : r(run), screen(run, ctx) {}
 
 ItemRecord ReadItem(Program& p, int record) { return decode_item_record(p.r.files().read(kInventoryFile, record)); }
 
+bool LiveItemAt(Program& p, int record, ItemRecord* rec) {
+  FileTable& ft = p.r.files();
+  if (record < 2 || record > ft.records_in_file(kInventoryFile)) return false;
+  *rec = ReadItem(p, record);
+  const std::string code = PadRight(rec->product_code, 12);
+  return !is_deleted_item(*rec) && code.find_first_not_of(std::string(" \0", 2)) != std::string::npos;
+}
+
 void WriteItem(Program& p, int record, const ItemRecord& rec) {
   p.r.files().write(kInventoryFile, record, encode(rec));
 }
@@ -241,12 +249,8 @@ namespace {
 // Reads the item an entry points to and makes it the current item; an entry whose code is not the
 // item's own product code is an alias of that item, which is then worked on under its own code.
 bool TakeFoundItem(Program& p, ItemRecord& rec) {
-  rec = ReadItem(p, p.found.item_record);
-  const std::string own = PadRight(rec.product_code, 12);
-  if (is_deleted_item(rec) || own == std::string(12, ' ')) return false;
-  if (own != p.code) {
-    p.code = own;
-  }
+  if (!LiveItemAt(p, p.found.item_record, &rec)) return false;
+  p.code = PadRight(rec.product_code, 12);
   return true;
 }
 
@@ -257,6 +261,9 @@ void ShowItem(Program& p, const ItemRecord& rec) {
   p.screen.load(rec);
   p.screen.show();
 }
+
+// Codes that never name an item: the non-stock code and the deleted marker.
+bool ReservedCode(const std::string& code) { return code == "NON         " || code == kDeletedProductCode; }
 
 void ItemOptions(Program& p) {
   Run& r = p.r;
@@ -300,6 +307,11 @@ void CodeLoop(Program& p) {
     if (out.exit_key == cb.key_exit || out.exit_key == key::kEsc) return;
     if (code == std::string(12, ' ')) continue;
 
+    if (ReservedCode(code)) {
+      r.kb().bell();
+      ShowMessageAndWait(r, "This code cannot be used for an item.", 24, cb.colour_message);
+      continue;
+    }
     p.code = code;
     p.found = LookUpProduct(r, p.px, code, p.ctx.division);
     ItemRecord rec;

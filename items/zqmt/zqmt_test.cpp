@@ -153,3 +153,30 @@ TEST(ZqmtFromMenu, MenuStartsItemMaintenanceAndGetsItBack) {
 
 }  // namespace
 }  // namespace cvx::zqmt_test
+
+namespace cvx::zqmt_test {
+namespace {
+
+TEST(ZqmtCodes, TheNonStockCodeIsNeverAdded) {
+  Session s;
+  write_sysparam(s.st, {"01"});
+  s.run("NON{Enter}");
+  ASSERT_TRUE(s.exhausted);
+  EXPECT_NE(s.row(24).find("This code cannot be used for an item."), std::string::npos) << s.st.dump();
+  EXPECT_EQ(header_of(s.st).item_count, 0);
+}
+
+TEST(ZqmtCodes, AnEntryPointingPastTheFileIsNoItem) {
+  Session s;
+  write_sysparam(s.st, {"01"});
+  write_items(s.st, header(), {item("AAA")});
+  write_index(s.st, "INDEX.RND", {entry("AAA", "01", 2), entry("BAD", "01", 9)});
+  // Not on file: the add kills the stale entry and makes the item.
+  s.run("BAD{Enter}Y" + new_item_keys() + "Y{Esc}");
+  ASSERT_FALSE(s.exhausted) << s.st.dump();
+  EXPECT_EQ(keys_of(entries_of(s.st, "INDEX.RND")), "AAA/01/2 BAD/01/3 ");
+  EXPECT_EQ(read_host_file(s.st.data_file("INVENTOR.RND")).size(), 3 * kItemRecordLength);
+}
+
+}  // namespace
+}  // namespace cvx::zqmt_test

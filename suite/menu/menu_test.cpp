@@ -31,7 +31,7 @@ void standin_item_maintenance(ContextBlock& cb, Station& st) {
   leave_to_program(r, "MENU", "Returning to inventory management menu");
 }
 
-TEST(Menu, ChoosesAProgramAndIsComeBackTo) {
+TEST(MenuProgram, ChoosesAProgramAndIsComeBackTo) {
   TestStation st;
   st.type("A");
   RunResult to = hand_to(st, menu_block(), "MENU", run_menu);
@@ -50,7 +50,7 @@ TEST(Menu, ChoosesAProgramAndIsComeBackTo) {
   EXPECT_EQ(end.kind, Kind::Quit);
 }
 
-TEST(Menu, KeysChooseByLetterAndBar) {
+TEST(MenuProgram, KeysChooseByLetterAndBar) {
   const std::pair<const char*, const char*> cases[] = {
       {"a", "ZQMTX"},          {"T", "ZQYEX"},        {"{Down}{Down}{Enter}", "ZQTRX"},
       {"{Right}{Enter}", "ZQLDX"}, {"{Up}{Enter}", "ZQYEX"}, {"{End}{Enter}", "ZQYEX"},
@@ -66,7 +66,7 @@ TEST(Menu, KeysChooseByLetterAndBar) {
   }
 }
 
-TEST(Menu, AProgramNotBuiltIsReportedAndTheMenuStays) {
+TEST(MenuProgram, AProgramNotBuiltIsReportedAndTheMenuStays) {
   TestStation st;
   st.test_programs.missing.insert("ZQTXX");
   ContextBlock cb = menu_block();
@@ -82,7 +82,7 @@ TEST(Menu, AProgramNotBuiltIsReportedAndTheMenuStays) {
   EXPECT_EQ(res.target, "ZQPAX");
 }
 
-TEST(Menu, ListsTheTwentyProgramsWithTheCompany) {
+TEST(MenuProgram, ListsTheTwentyProgramsWithTheCompany) {
   TestStation st;
   ContextBlock cb = menu_block();
   cb.company_name = "Acme Tools";

@@ -268,6 +268,9 @@ bool ReservedCode(const std::string& code) { return code == "NON         " || co
 void ItemOptions(Program& p) {
   Run& r = p.r;
   PickOptionsIn in;
+  // Over the labels, so that the item's values stay in view.
+  in.row = 12;
+  in.column = 4;
   in.title = "Do you wish to";
   in.options = {"Update this item", "Delete this item"};
   in.options.push_back("No change");

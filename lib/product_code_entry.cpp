@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/codec.h"
+#include "formats/inventor.h"
 #include "lib/field_editor.h"
 #include "lib/index_search.h"
 #include "lib/record_file.h"

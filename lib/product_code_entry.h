@@ -13,9 +13,6 @@ namespace cvx {
 
 class Run;
 
-// The code that needs no item.
-inline const std::string kNonStockCode = "NON         ";
-
 struct ProductCodeEntryIn {
   int index_file = 0;                                       // INDEX
   const std::vector<std::string>* overflow_list = nullptr;  // shown in the browse window only

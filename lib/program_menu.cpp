@@ -164,7 +164,7 @@ void Menu::date_dialog() {
   // A program screen's heading shows the company and the date on row 2; a framed row does not.
   const std::string& company = cb_.company_name;
   const int after = 3 + static_cast<int>(company.size());
-  if (after <= 80 && s_.text(2, 3, static_cast<int>(company.size())) == company) {
+  if (!company.empty() && after <= 80 && s_.text(2, 3, static_cast<int>(company.size())) == company) {
     std::string rest = after <= 78 ? s_.text(2, after, 78 - after + 1) : std::string();
     if (rest.find_first_of("\xCD\xBA\xC9") == std::string::npos) {
       s_.color(cb_.colour_text, cb_.colour_background);

@@ -3,6 +3,7 @@
 #include "formats/codec.h"
 #include "formats/insale.h"
 #include "lib/common.h"
+#include "lib/errors.h"
 #include "lib/item_history.h"
 #include "lib/record_file.h"
 #include "lib/run.h"
@@ -42,7 +43,9 @@ int32_t PostSalesFigures(Run& r, const SalesFigurePosting& p) {
   int32_t rec_no = codec::get_i16(f.read(p.inventory_file, p.item_record), off);
   SalesHistoryRecord rec;
   if (rec_no < 2 || rec_no > count + 1) {
-    // No record yet (or a pointer that names none in this file): a new one at the end.
+    // No record yet (or a pointer that names none in this file): a new one at the end. The item's
+    // pointer holds record numbers up to 32767 only.
+    if (count + 2 > 32767) CommonErrorHandler(r, err::kBadRecordNumber, __LINE__);
     ++count;
     SalesHeader h;
     h.record_count = static_cast<int16_t>(count);

@@ -193,6 +193,37 @@ TEST_F(Posting, AHistoryChainGrowsAtItsTail) {
   EXPECT_EQ(h.item_description, PadRight("ITEM BOLT", 35));
 }
 
+TEST_F(Posting, AppendsLeaveThePartyChainsAndTheHeaderOfOtherModules) {
+  // Purchasing wrote two records of BOLT for vendor V1, chained per item and per vendor.
+  std::string file = encode(HistoryHeader{2, PadRight("PURCHASING HEADER BYTES", 196)});
+  for (int k = 0; k < 2; ++k) {
+    ItemTransactionRecord h;
+    h.product_code = "BOLT";
+    h.division = "01";
+    h.trans_type = 3;
+    h.source_module = "PO";
+    h.party_code = "V1";
+    h.quantity = 5;
+    h.next_for_item = k == 0 ? 3 : 0;
+    h.next_for_party = k == 0 ? 3 : 0;
+    file += encode(h);
+  }
+  write_host_file(st.data_file("INBKET.RND"), file);
+  std::string inv = read_host_file(st.data_file("INVENTOR.RND"));
+  codec::put_i32(inv, 256 + 242, 2);
+  codec::put_i32(inv, 256 + 246, 3);
+  write_host_file(st.data_file("INVENTOR.RND"), inv);
+
+  save(kSales, {line("BOLT", 1, 12.5, 2)});
+  ASSERT_EQ(history_count(st), 3);
+  EXPECT_EQ(record_of(st, "INBKET.RND", kHistoryRecordLength, 1).substr(4), PadRight("PURCHASING HEADER BYTES", 196));
+  EXPECT_EQ(item_chain(st, item_at(st, 2)), (std::vector<int32_t>{2, 3, 4}));
+  EXPECT_EQ(history_at(st, 2).next_for_party, 3);
+  EXPECT_EQ(history_at(st, 3).next_for_party, 0);  // ZQTX joins no party chain
+  EXPECT_EQ(history_at(st, 4).next_for_party, 0);
+  EXPECT_EQ(history_at(st, 4).party_code, "      ");
+}
+
 TEST_F(Posting, WithoutTheHistorySwitchNothingIsAppended) {
   cb.keep_history = "N";
   save(kSales, {line("BOLT", 5, 12.5, 2)});

@@ -122,6 +122,42 @@ TEST_F(Zqtx, ASaleIsEnteredSavedAndPosted) {
   EXPECT_DOUBLE_EQ(s.sales_value[2], 62.5);
 }
 
+TEST_F(Zqtx, EachMovementTypeMovesTheLayersByItsRule) {
+  // BOLT in 01: layer 1 = 10 at 1.00, layer 2 = 5 at 2.00, nothing on order.
+  struct Case {
+    const char* what;
+    std::string keys;
+    float q1;
+    double c1;
+    float q2;
+    double c2;
+    float on_order;
+  };
+  const Case cases[] = {
+      {"sale into layer 2", "1BOLT{Enter}{Tab}12{Enter}{Enter}{Enter}", 3, 2.0, 0, 0, 0},
+      {"sale beyond on hand", "1BOLT{Enter}{Tab}20{Enter}{Enter}{Enter}", -5, 2.0, 0, 0, 0},
+      {"return sales", "2BOLT{Enter}{Tab}3{Enter}{Enter}{Enter}", 13, 1.0, 5, 2.0, 0},
+      {"receipt at a typed cost", "3BOLT{Enter}{Tab}4{Enter}{Enter}{Tab}3{Enter}", 15, 1.3333, 4, 3.0, 0},
+      {"zero-cost receipt", "3BOLT{Enter}{Tab}4{Enter}{Enter}{Tab}0{Enter}", 15, 1.3333, 4, 0, 0},
+      {"receipt in cases of 12", "3BOLT{Enter}{Tab}2{Enter}{Tab}CS{Enter}{Tab}12{Enter}{Tab}36{Enter}", 15, 1.3333,
+       24, 3.0, 0},
+      {"return to stock (cost not asked)", "4BOLT{Enter}{Tab}3{Enter}{Enter}", 13, 1.0, 5, 2.0, 0},
+      {"removal into layer 1 (cost not asked)", "5BOLT{Enter}{Tab}7{Enter}{Enter}", 8, 1.0, 0, 0, 0},
+      {"transfer out of layer 1", "6BOLT{Enter}{Tab}6{Enter}{Tab}02{Enter}", 4, 1.0, 5, 2.0, 0},
+      {"on order", "7BOLT{Enter}{Tab}5{Enter}{Enter}{Enter}", 10, 1.0, 5, 2.0, 5},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    run(c.keys + kSave + "{Esc}");
+    const ItemRecord bolt = item_at(st, 2);
+    EXPECT_FLOAT_EQ(bolt.qty_1, c.q1) << c.what;
+    EXPECT_DOUBLE_EQ(bolt.cost_1, c.c1) << c.what;
+    EXPECT_FLOAT_EQ(bolt.qty_2, c.q2) << c.what;
+    EXPECT_DOUBLE_EQ(bolt.cost_2, c.c2) << c.what;
+    EXPECT_FLOAT_EQ(bolt.qty_on_order, c.on_order) << c.what;
+  }
+}
+
 TEST_F(Zqtx, TheGridShowsTheLineAndTheItemsFigures) {
   run_until_waiting("1" + sale_line("BOLT", "5") + "WASHER{Enter}");
   // Line 1 done: description, quantity, unit, price, extension at their columns.

@@ -121,6 +121,18 @@ TEST(ZqmtStart, TwoDivisionsWithoutHeaderAskForTheCentralWarehouse) {
   }
 }
 
+TEST(ZqmtStart, ACentralDivisionNotInTheTableIsSetUpAgain) {
+  Session s;
+  s.cb.central_warehouse = "Y";
+  write_sysparam(s.st, {"01", "02"});
+  InventoryHeader h = header();
+  h.central_division = "B9";
+  write_items(s.st, h, {});
+  s.run("");
+  ASSERT_TRUE(s.exhausted);
+  EXPECT_NE(s.row(24).find("Your central division B9 is not setup."), std::string::npos) << s.st.dump();
+}
+
 TEST(ZqmtStart, CentralWarehouseWorksInTheCentralDivision) {
   Session s;
   s.cb.central_warehouse = "Y";

@@ -285,7 +285,7 @@ void EditScreen::show_field(int field) {
 }
 
 void EditScreen::show() {
-  if (v_.f[kTaxFlag1].text.substr(0, 1) == "X") enable(kTaxRate, false);
+  enable(kTaxRate, v_.f[kTaxFlag1].text.substr(0, 1) != "X");
   if (ctx_.price_multiplier_on) {
     r_.scr().color(r_.cb.colour_text, r_.cb.colour_background);
     if (v_.multiplier_answer != "Y") {

@@ -141,6 +141,16 @@ TEST(ItemScreen, ExemptFirstTaxFlagPassesOverTheRate) {
   EXPECT_FLOAT_EQ(item_at(s.st, 2).default_tax_rate, 5);
 }
 
+TEST(ItemScreen, TheRateOfAnExemptItemIsOpenAgainForTheNextItem) {
+  Session s;
+  ItemRecord taxed = item("ABC");
+  taxed.tax_flag_1 = "E";
+  with_items(s, {item("AAA"), taxed});
+  s.run("AAA{Enter}3" "ABC{Enter}1{End}");
+  ASSERT_TRUE(s.exhausted);
+  EXPECT_EQ(s.row(24), centred("Enter the City Sales Tax rate.")) << s.st.dump();
+}
+
 TEST(ItemScreen, LandedCostIsEditedOnlyForACostOfZero) {
   // From the first tax flag (the rate is off) four fields up: the landed cost when it is open,
   // else the order quantity.

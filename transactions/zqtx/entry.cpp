@@ -405,7 +405,6 @@ std::string Entry::enter_product_code() {
     cur_.product_code = code;
     cur_.description = pad(item_.description, 35);
     cur_.record = out.item_record;
-    draw_row(row_of(line_), cur_);
     show_item_figures();
     if (code != old) {
       cur_.quantity = 1;
@@ -418,6 +417,7 @@ std::string Entry::enter_product_code() {
       cur_.price = round4(default_price());
       cur_.extension = 0;
     }
+    draw_row(row_of(line_), cur_);
     if (!out.exit_key.empty()) return out.exit_key;
     if (blank(code)) {
       refuse("");

@@ -1,4 +1,5 @@
 #include "lib/print_job.h"
+#include "lib/shell_escape.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,20 @@ TEST(PrintJobStations, UnfinishedJobIsNotLostWhenTheProgramEnds) {
     PrintLine(r, "kept");
   }
   EXPECT_EQ(st.captured_printers.output["COM1"], "kept\r\n");
+}
+
+TEST(PrintJobStations, ClosingTheProgramFilesHandsOverTheJob) {
+  TestStation st;
+  ContextBlock cb = block();
+  cb.printer_code = -3;
+  cvx::Run r(cb, st, "ZQRE");
+  InReportMode(r);
+  OpenPrintFile(r, "COM1:");
+  BracketPrintJob(r, 1, 1, -1);
+  PrintLine(r, "kept");
+  CloseProgramFiles(r);
+  EXPECT_EQ(st.captured_printers.output["COM1"], "kept\r\n");
+  EXPECT_FALSE(PrintFileOpen(r));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "lib/print_job.h"
 #include "lib/record_file.h"
 #include "lib/run.h"
 #include "lib/screen_areas.h"
@@ -66,6 +67,10 @@ void ShellToDos(Run& r) {
   s.show_cursor(true);
 }
 
-void CloseProgramFiles(Run& r) { r.files().close_all(r.cb.close_mode == "N"); }
+void CloseProgramFiles(Run& r) {
+  // A spooled job still collected for its port is handed over here, while the handler can still ask.
+  ClosePrintFile(r);
+  r.files().close_all(r.cb.close_mode == "N");
+}
 
 }  // namespace cvx

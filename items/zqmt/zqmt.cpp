@@ -1,6 +1,5 @@
 #include "items/zqmt/zqmt.h"
 
-#include "items/zqmt/code_prompt.h"
 
 #include "formats/index.h"
 #include "formats/inprline.h"
@@ -11,6 +10,7 @@
 #include "lib/frame.h"
 #include "lib/messages.h"
 #include "lib/option_window.h"
+#include "lib/product_code_entry.h"
 #include "lib/product_lines.h"
 #include "lib/program_registry.h"
 #include "lib/record_file.h"
@@ -262,6 +262,37 @@ void ShowItem(Program& p, const ItemRecord& rec) {
   p.screen.show();
 }
 
+// The code field of the loop: new codes are accepted, the browse window lists the division.
+ProductCodeEntryOut PromptProductCode(Run& r, int index_file, int inventory_file, int index_count,
+                             const std::vector<std::string>& overflow_list, const std::string& division) {
+  ProductCodeEntryIn in;
+  in.index_file = index_file;
+  in.overflow_list = &overflow_list;
+  in.index_count = index_count;
+  in.list_count = static_cast<int>(overflow_list.size());
+  in.code_row = 24;
+  in.code_column = 22;
+  in.description_row = 24;
+  in.description_column = 37;
+  in.inventory_file = inventory_file;
+  in.description_offset = 14;
+  in.display_width = 12;
+  in.upper_case = -1;
+  in.division = division;
+  in.code = std::string(12, ' ');
+  in.program_code = "ZQMT";
+  in.browse.filter_pattern = division;
+  in.browse.index_entry_count = index_count;
+  in.browse.list_entry_count = static_cast<int>(overflow_list.size());
+  in.browse.filter_offset = 12;
+  in.browse.column_b = BrowseColumn{inventory_file, 12, 2, "", 2, ""};
+  in.browse.heading_key = "Code";
+  in.browse.heading_a = "Description";
+  in.browse.heading_b = "Dv";
+  in.browse.prompt = "Enter inventory code";
+  return EnterProductCode(r, in);
+}
+
 // Codes that never name an item: the non-stock code and the deleted marker.
 bool ReservedCode(const std::string& code) { return code == "NON         " || code == kDeletedProductCode; }
 
@@ -300,7 +331,7 @@ void CodeLoop(Program& p) {
   for (;;) {
     r.scr().color(cb.colour_text, cb.colour_background);
     put(r, 24, 2, "Enter product code:              -" + std::string(35, ' '));
-    const CodePrompt out =
+    const ProductCodeEntryOut out =
         PromptProductCode(r, kIndexFile, kInventoryFile, p.px.index_count, p.px.overflow_list, p.ctx.division);
     std::string code = out.code;
     const size_t first = code.find_first_not_of(' ');

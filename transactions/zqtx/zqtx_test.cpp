@@ -274,6 +274,32 @@ TEST_F(Zqtx, InsertAndDeleteMoveTheLaterLines) {
   EXPECT_FLOAT_EQ(item_at(st, 4).qty_1, 8);
 }
 
+TEST_F(Zqtx, PagesOverlapByOneLine) {
+  // Odd lines BOLT, even lines WASHER; 15 lines put the cursor on line 16, row 3 of page 2.
+  std::string keys = "1";
+  for (int i = 1; i <= 15; ++i) keys += sale_line(i % 2 ? "BOLT" : "WASHER", "1");
+  run_until_waiting(keys);
+  EXPECT_EQ(st.row(5).substr(1, 11), "ITEM WASHER");  // page 2 starts with line 14
+  EXPECT_EQ(st.row(6).substr(1, 9), "ITEM BOLT");
+  EXPECT_EQ(st.screen_mem.cursor_row(), 7);
+
+  // Page up: row 1 of page 1; page down: row 2 of page 2 (line 15); up onto row 1: page 1, row 14.
+  run_until_waiting(keys + "{PgUp}");
+  EXPECT_EQ(st.screen_mem.cursor_row(), 5);
+  EXPECT_EQ(st.row(24).substr(2, 4), "BOLT");
+  run_until_waiting(keys + "{PgUp}{PgDn}");
+  EXPECT_EQ(st.screen_mem.cursor_row(), 6);
+  EXPECT_EQ(st.row(24).substr(2, 4), "BOLT");
+  run_until_waiting(keys + "{PgUp}{PgDn}{Up}");
+  EXPECT_EQ(st.screen_mem.cursor_row(), 18);
+  EXPECT_EQ(st.row(5).substr(1, 9), "ITEM BOLT");  // page 1 again
+  EXPECT_EQ(st.row(24).substr(2, 6), "WASHER");
+  // Down from row 14 of page 1: row 2 of page 2.
+  run_until_waiting(keys + "{PgUp}{PgDn}{Up}{Down}");
+  EXPECT_EQ(st.screen_mem.cursor_row(), 6);
+  EXPECT_EQ(st.row(5).substr(1, 11), "ITEM WASHER");
+}
+
 TEST_F(Zqtx, NoLinesMeansNoQuestions) {
   RunResult res = run("1{Esc}{Esc}");
   EXPECT_EQ(res.target, "MENU");

@@ -431,7 +431,7 @@ std::string Entry::enter_product_code() {
   }
 }
 
-bool Entry::enter_quantity() {
+void Entry::enter_quantity() {
   FieldDescriptor d = kFields[2];
   d.row = kFirstGridRow + row_of(line_) - 1;
   for (;;) {
@@ -464,7 +464,7 @@ bool Entry::enter_quantity() {
       s.locate(d.row, 55);
       s.print(AmountText(cur_.price));
     }
-    return true;
+    return;
   }
 }
 
@@ -513,10 +513,10 @@ void Entry::enter_target_division() {
   }
 }
 
-bool Entry::enter_unit() {
+void Entry::enter_unit() {
   if (type_ == kTransferStock) {
     enter_target_division();
-    return true;
+    return;
   }
   Screen& s = r_.scr();
   FieldDescriptor d = kFields[3];
@@ -560,7 +560,6 @@ bool Entry::enter_unit() {
   s.print(cur_.unit);
   s.locate(d.row, 55);
   s.print(AmountText(cur_.price));
-  return true;
 }
 
 void Entry::enter_price() {

@@ -48,8 +48,8 @@ class Entry {
   // Edits field f of the current line; returns the exit key ("" for Enter).
   std::string edit_field(int f);
   std::string enter_product_code();
-  bool enter_quantity();
-  bool enter_unit();
+  void enter_quantity();
+  void enter_unit();
   void enter_target_division();
   void enter_price();
 

@@ -148,7 +148,9 @@ TEST(PostingReliability, FourStationsPostingAtOnceLoseNothing) {
     EXPECT_EQ(chain.back(), item.history_last);
     double chain_delta = 0;
     for (size_t k = 0; k < chain.size(); ++k) {
-      if (k > 0) EXPECT_GT(chain[k], chain[k - 1]);
+      if (k > 0) {
+        EXPECT_GT(chain[k], chain[k - 1]);
+      }
       const ItemTransactionRecord h = history_at(st, chain[k]);
       EXPECT_EQ(h.product_code, PadRight(kCodes[i], 12));
       chain_delta += h.quantity;

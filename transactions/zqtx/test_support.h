@@ -35,17 +35,22 @@ inline ContextBlock block() {
 }
 
 struct ItemSpec {
+  ItemSpec(std::string code_, std::string division_ = "01", float q1_ = 0, double c1_ = 0, float q2_ = 0,
+           double c2_ = 0, std::string uom_ = "EA", double list_price_ = 0, double per_ = 1, float on_order_ = 0,
+           std::string type_ = "P")
+      : code(std::move(code_)), division(std::move(division_)), q1(q1_), c1(c1_), q2(q2_), c2(c2_),
+        uom(std::move(uom_)), list_price(list_price_), per(per_), on_order(on_order_), type(std::move(type_)) {}
   std::string code;
-  std::string division = "01";
-  float q1 = 0;
-  double c1 = 0;
-  float q2 = 0;
-  double c2 = 0;
-  std::string uom = "EA";
-  double list_price = 0;
-  double per = 1;
-  float on_order = 0;
-  std::string type = "P";
+  std::string division;
+  float q1;
+  double c1;
+  float q2;
+  double c2;
+  std::string uom;
+  double list_price;
+  double per;
+  float on_order;
+  std::string type;
   std::string description;
 };
 

@@ -1,27 +1,16 @@
 #include "transactions/zqtx/zqtx.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <vector>
-
-#include "formats/codec.h"
 #include "formats/glspacct.h"
 #include "formats/index.h"
-#include "formats/inventor.h"
 #include "lib/common.h"
-#include "lib/field_editor.h"
 #include "lib/frame.h"
-#include "lib/mask.h"
 #include "lib/messages.h"
-#include "lib/option_window.h"
 #include "lib/program_registry.h"
 #include "lib/record_file.h"
 #include "lib/run.h"
 #include "lib/shell_escape.h"
 #include "lib/sysparam.h"
 #include "transactions/zqtx/entry.h"
-#include "transactions/zqtx/posting.h"
 
 namespace cvx {
 
@@ -34,7 +23,8 @@ namespace {
 constexpr int kParamFile = 2;  // SYSPARAM, then GLSPACCT, then INDEX
 constexpr int kInventoryFile = 4;
 
-// The ledger's special accounts; false when the user has been sent to set them up.
+// With the ledger interface on, the special accounts must be set up; otherwise the user is sent to
+// the ledger's set-up program, which comes back here.
 void check_special_accounts(Run& r) {
   ContextBlock& cb = r.cb;
   FileTable& f = r.files();

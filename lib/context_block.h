@@ -91,6 +91,11 @@ struct ContextBlock {
   bool operator==(const ContextBlock&) const = default;
 };
 
+// The three frame character sets of code page 437 as the suite's start-up fills them: the
+// double-line frame with its junctions (1 top, 2 right, 3 bottom, 4 left, 5 cross), a single-line
+// frame for pop-up lists, and the grid set (its second member the single line character).
+void SetCodePageFrames(ContextBlock& cb);
+
 // The twenty key fields in their order.
 std::array<std::string*, 20> key_fields(ContextBlock& cb);
 

@@ -22,15 +22,7 @@ inline std::string ch(int c) { return std::string(1, static_cast<char>(c)); }
 inline ContextBlock block() {
   ContextBlock cb;
   cb.program_suffix = ".EXE";
-  cb.box_top_left = ch(201);
-  cb.box_top_right = ch(187);
-  cb.box_bottom_left = ch(200);
-  cb.box_bottom_right = ch(188);
-  cb.box_junctions = {ch(204), ch(185), ch(203), ch(202), ch(206)};
-  cb.box_vertical = ch(186);
-  cb.box_horizontal = ch(205);
-  cb.box2_chars = {ch(218), ch(191), ch(192), ch(217), ch(179), ch(196), ch(195), ch(180)};
-  cb.box3_chars = {ch(179), ch(196), ch(197), ch(209), ch(182), ch(207), ch(199), ch(216)};
+  SetCodePageFrames(cb);
   cb.key_up = key::kUp;
   cb.key_down = key::kDown;
   cb.key_right = key::kRight;

@@ -180,7 +180,7 @@ TEST_F(Editor, GridHeadingsLayout) {
   EXPECT_EQ(st.row(3).substr(13, 12), "Product line");
   EXPECT_EQ(st.row(3).substr(26, 37), std::string(8, ' ') + "D e s c r i p t i o n" + std::string(8, ' '));
   EXPECT_EQ(cell(3, 26), 179);
-  EXPECT_EQ(cell(4, 13), 202);
+  EXPECT_EQ(cell(4, 13), 204);
   EXPECT_EQ(cell(4, 26), 216);
   EXPECT_EQ(cell(4, 64), 185);
   EXPECT_EQ(cell(22, 26), 179);

@@ -19,7 +19,6 @@ CVX_PROGRAM("CORVANEX", run_corvanex);
 
 namespace {
 
-std::string ch(unsigned char c) { return std::string(1, static_cast<char>(c)); }
 
 int16_t setting_i16(const Settings& s, const char* key, int16_t fallback) {
   int v = s.get_int(key, fallback);
@@ -91,16 +90,7 @@ ContextBlock block_from_settings(const Settings& s) {
   cb.close_mode = s.get("close_mode", "");
   cb.colour_display = setting_i16(s, "colour_display", 1);
 
-  // Code page 437: the double-line frame, a single-line frame and the grid set.
-  cb.box_top_left = ch(0xC9);
-  cb.box_top_right = ch(0xBB);
-  cb.box_bottom_left = ch(0xC8);
-  cb.box_bottom_right = ch(0xBC);
-  cb.box_junctions = {ch(0xCB), ch(0xB9), ch(0xCA), ch(0xCC), ch(0xCE)};
-  cb.box_vertical = ch(0xBA);
-  cb.box_horizontal = ch(0xCD);
-  cb.box2_chars = {ch(0xDA), ch(0xBF), ch(0xC0), ch(0xD9), ch(0xB3), ch(0xC4), ch(0xC3), ch(0xB4)};
-  cb.box3_chars = {ch(0xB3), ch(0xC4), ch(0xC5), ch(0xD1), ch(0xB6), ch(0xCF), ch(0xC7), ch(0xD8)};
+  SetCodePageFrames(cb);
 
   cb.key_up = key::kUp;
   cb.key_down = key::kDown;

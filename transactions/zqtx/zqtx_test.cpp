@@ -212,6 +212,17 @@ TEST_F(Zqtx, RefusalsWithoutAMessageBeepAndAskAgain) {
   EXPECT_FLOAT_EQ(item_at(st, 4).qty_1, 2);
 }
 
+TEST_F(Zqtx, AnOrderIsTakenBackOnlyAsFarAsItIsOnOrder) {
+  // WASHER has 4 on order: -5 beeps and is asked again, -3 is taken.
+  const int before = st.keyboard.bells();
+  run("7WASHER{Enter}{Tab}-5{Enter}{Tab}-3{Enter}{Enter}" + std::string(kSave) + "{Esc}");
+  EXPECT_EQ(st.keyboard.bells() - before, 1);
+  EXPECT_FLOAT_EQ(item_at(st, 5).qty_on_order, 1);
+  EXPECT_FLOAT_EQ(item_at(st, 5).qty_1, 20);
+  EXPECT_EQ(history_count(st), 0);  // On Order writes no history and no sales figures
+  EXPECT_EQ(item_at(st, 5).sales_rec_year2, 0);
+}
+
 TEST_F(Zqtx, ALineInCasesPostsStockUnitsAtTheCasePrice) {
   // NUT: 60 per 10 units; the case holds 12: 72 per case, 2 cases 144.
   write_items(st, {{"NUT", "01", 100, 0.5, 0, 0, "EA", 60, 10}});

@@ -113,15 +113,15 @@ void Entry::draw_screen() {
   };
   const std::string& v = cb.box_vertical;
   const std::string& h = cb.box_horizontal;
-  frame_row(2, cb.box_top_left, h, cb.box_junctions[2], cb.box_top_right, kGridBars, 6);
+  frame_row(2, cb.box_top_left, h, cb.box_junctions[0], cb.box_top_right, kGridBars, 6);
   frame_row(3, v, " ", v, v, kGridBars, 6);
-  frame_row(4, cb.box_junctions[0], h, cb.box_junctions[4], cb.box_junctions[1], kGridBars, 6);
+  frame_row(4, cb.box_junctions[3], h, cb.box_junctions[4], cb.box_junctions[1], kGridBars, 6);
   for (int row = 5; row <= 18; ++row) frame_row(row, v, " ", v, v, kGridBars, 6);
-  frame_row(19, cb.box_bottom_left, h, cb.box_junctions[3], cb.box_bottom_right, kGridBars, 6);
-  frame_row(22, cb.box_top_left, h, cb.box_junctions[2], cb.box_top_right, kBoxBars, 8);
+  frame_row(19, cb.box_bottom_left, h, cb.box_junctions[2], cb.box_bottom_right, kGridBars, 6);
+  frame_row(22, cb.box_top_left, h, cb.box_junctions[0], cb.box_top_right, kBoxBars, 8);
   frame_row(23, v, " ", v, v, kBoxBars, 8);
   frame_row(24, v, " ", v, v, kBoxBars, 8);
-  frame_row(25, cb.box_bottom_left, h, cb.box_junctions[3], cb.box_bottom_right, kBoxBars, 8);
+  frame_row(25, cb.box_bottom_left, h, cb.box_junctions[2], cb.box_bottom_right, kBoxBars, 8);
 
   s.color(cb.colour_bar_fg, cb.colour_bar_bg);
   s.locate(1, 1);

@@ -177,6 +177,13 @@ TEST_F(Zqtx, TheGridShowsTheLineAndTheItemsFigures) {
   EXPECT_EQ(row24.substr(33, 7), "       ");
   EXPECT_EQ(row24.substr(53, 7), "      4");
   EXPECT_EQ(st.trimmed_row(20).find("Enter desired quantity") != std::string::npos, true) << st.dump();
+  // Frame junctions: down from the top line, both ways on the heading rule, up into the bottom line.
+  auto at = [&](int row, int col) { return static_cast<int>(st.screen_mem.cell(row, col).ch); };
+  EXPECT_EQ(at(2, 37), 0xCB);
+  EXPECT_EQ(at(4, 1), 0xCC);
+  EXPECT_EQ(at(4, 37), 0xCE);
+  EXPECT_EQ(at(4, 79), 0xB9);
+  EXPECT_EQ(at(19, 37), 0xCA);
 }
 
 TEST_F(Zqtx, FieldChecksRefuseWithTheirMessages) {

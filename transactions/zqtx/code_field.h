@@ -1,4 +1,4 @@
-// The product code field of a line, kept apart from the item layouts (both name the non-stock code).
+// The product code field of a line: the product code entry with the settings of the line grid.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,16 @@
 // The shuffle of the product index: a full overflow of 200 keys merged into indexes of several
-// sizes, and a look-up in INDEX and then in INOVER.
+// sizes, with the record reads and writes it makes, and a look-up in INDEX and then in INOVER.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/index.h"
+#include "formats/inventor.h"
 #include "lib/product_index.h"
 #include "lib/run.h"
 #include "platform/test_station.h"
@@ -12,57 +18,192 @@
 namespace cvx {
 namespace {
 
-std::string code_of(int i) { return "P" + std::to_string(100000 + i); }
+struct Counts {
+  int64_t reads = 0, writes = 0, locks = 0;
+};
 
-// INDEX with the even codes 0 .. 2(size - 1), INOVER with 200 odd codes spread over them.
-void write_files(TestStation& st, int size) {
+struct CountingFile : File {
+  CountingFile(std::unique_ptr<File> f, Counts& c) : f_(std::move(f)), c_(c) {}
+  FsStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
+    ++c_.reads;
+    return f_->read(off, buf, n, got);
+  }
+  FsStatus write(uint64_t off, const void* buf, size_t n) override {
+    ++c_.writes;
+    return f_->write(off, buf, n);
+  }
+  FsStatus size(uint64_t* out) override { return f_->size(out); }
+  FsStatus truncate(uint64_t n) override { return f_->truncate(n); }
+  FsStatus sync() override { return f_->sync(); }
+  FsStatus lock() override {
+    ++c_.locks;
+    return f_->lock();
+  }
+  FsStatus unlock() override { return f_->unlock(); }
+  bool locked() const override { return f_->locked(); }
+  const std::string& path() const override { return f_->path(); }
+  std::unique_ptr<File> f_;
+  Counts& c_;
+};
+
+struct CountingFileSystem : FileSystem {
+  explicit CountingFileSystem(FileSystem& base) : base_(base) {}
+  FsStatus open(const std::string& path, Share share, bool create, std::unique_ptr<File>* out) override {
+    std::unique_ptr<File> f;
+    FsStatus s = base_.open(path, share, create, &f);
+    if (s == FsStatus::Ok) *out = std::make_unique<CountingFile>(std::move(f), by_file[path.substr(path.rfind('/') + 1)]);
+    return s;
+  }
+  FsStatus remove(const std::string& path) override { return base_.remove(path); }
+  FsStatus rename(const std::string& from, const std::string& to) override { return base_.rename(from, to); }
+  bool exists(const std::string& path) override { return base_.exists(path); }
+  FsStatus sync_dir(const std::string& dir) override { return base_.sync_dir(dir); }
+  void clear() {
+    for (auto& [name, c] : by_file) c = Counts{};
+  }
+  Counts total() const {
+    Counts t;
+    for (const auto& [name, c] : by_file) {
+      t.reads += c.reads;
+      t.writes += c.writes;
+      t.locks += c.locks;
+    }
+    return t;
+  }
+  FileSystem& base_;
+  std::map<std::string, Counts> by_file;  // nodes stay put, so open files keep their counters
+};
+
+struct CountingStation : TestStation {
+  CountingStation() : counting(*base) { fs_ = &counting; }
+  std::unique_ptr<FileSystem> base = make_posix_file_system();
+  CountingFileSystem counting;
+};
+
+constexpr int kOverflow = 200;
+
+std::string code_of(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "P%06d", 100000 + i);
+  return buf;
+}
+
+// Where overflow key k goes among the index keys: spread over the whole index (a key between
+// index entries i and i + 1), or beyond the last entry (codes numbered on from the highest).
+int overflow_slot(int k, int size, bool spread) {
+  return spread ? static_cast<int>((static_cast<long>(k) * 7919) % kOverflow) * size / kOverflow : size + k;
+}
+std::string overflow_code(int k, int size, bool spread) { return code_of(2 * overflow_slot(k, size, spread) + 1); }
+
+// Index entry i points to record i + 2, overflow key k to record size + k + 2. A 2-byte pointer
+// reaches record 32,767, so in a full index the last overflow key is an alias of the item before.
+int16_t overflow_record(int k, int size) { return static_cast<int16_t>(std::min(size + k + 2, kMaxIndexedRecord)); }
+
+// INDEX with the even codes 0 .. 2(size - 1), INOVER with 200 odd codes in no order.
+void write_files(TestStation& st, int size, bool spread) {
   std::string index = encode(IndexHeader{static_cast<int16_t>(size), std::string(14, ' ')});
   for (int i = 0; i < size; ++i) index += encode(IndexEntry{code_of(2 * i), "01", static_cast<int16_t>(i + 2)});
   write_host_file(st.data_file("INDEX.RND"), index);
-  std::string over = encode(IndexHeader{200, std::string(14, ' ')});
-  for (int k = 0; k < 200; ++k) {
-    int i = static_cast<int>((static_cast<long>(k) * 7919) % 200) * size / 200;
-    over += encode(IndexEntry{code_of(2 * i + 1), "01", static_cast<int16_t>(size + k + 2)});
-  }
+  std::string over = encode(IndexHeader{kOverflow, std::string(14, ' ')});
+  for (int k = 0; k < kOverflow; ++k)
+    over += encode(IndexEntry{overflow_code(k, size, spread), "01", overflow_record(k, size)});
   write_host_file(st.data_file("INOVER.RND"), over);
 }
 
+// The items the keys point to (the shuffle only locks INVENTOR, but a data set has them).
+void write_inventory(TestStation& st, int size, bool spread) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < size; ++i) codes.push_back(code_of(2 * i));
+  for (int k = 0; k < kOverflow && size + k + 2 <= kMaxIndexedRecord; ++k) codes.push_back(overflow_code(k, size, spread));
+  InventoryHeader h = new_inventory_header("01", "910101");
+  h.item_count = static_cast<int16_t>(codes.size());
+  std::string inv = encode(h);
+  for (const std::string& c : codes) inv += encode(new_item_record(c, "01", "U", 0));
+  write_host_file(st.data_file("INVENTOR.RND"), inv);
+}
+
+ContextBlock data_block() {
+  ContextBlock cb;
+  cb.data_drive = "F";
+  cb.data_path = "\\";
+  return cb;
+}
+
+// Arguments: the INDEX entries, and 1 for overflow keys spread over the index, 0 for keys above
+// it. The files are written afresh before each shuffle, outside the time.
 void BM_Shuffle(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
-  TestStation st;
-  ContextBlock cb;
-  cb.data_drive = "F";
-  cb.data_path = "\\";
+  const bool spread = state.range(1) == 1;
+  CountingStation st;
+  write_inventory(st, size, spread);
+  ContextBlock cb = data_block();
   cvx::Run r(cb, st, "ZQMT");
   ProductIndex px;
+  Counts index, total;
+  int64_t shuffles = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    write_files(st, size);
+    write_files(st, size, spread);
     OpenProductIndex(r, px);
+    st.counting.clear();
     state.ResumeTiming();
     ShuffleProductIndex(r, px);
+    state.PauseTiming();
+    if (px.index_count != size + kOverflow) state.SkipWithError("the overflow was not merged");
+    const Counts& ix = st.counting.by_file["INDEX.RND"];
+    index.reads += ix.reads;
+    index.writes += ix.writes;
+    const Counts all = st.counting.total();
+    total.reads += all.reads;
+    total.writes += all.writes;
+    total.locks += all.locks;
+    ++shuffles;
+    state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * (size + 200));
+  const double n = static_cast<double>(shuffles);
+  state.counters["index_reads"] = static_cast<double>(index.reads) / n;
+  state.counters["index_writes"] = static_cast<double>(index.writes) / n;
+  state.counters["all_reads"] = static_cast<double>(total.reads) / n;
+  state.counters["all_writes"] = static_cast<double>(total.writes) / n;
+  state.counters["locks"] = static_cast<double>(total.locks) / n;
+  state.SetItemsProcessed(state.iterations() * (size + kOverflow));
 }
-BENCHMARK(BM_Shuffle)->Arg(1000)->Arg(10000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Shuffle)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({32767 - kOverflow, 1})
+    ->Args({32767 - kOverflow, 0})
+    ->Unit(benchmark::kMillisecond);
 
+// A key of INDEX (arg 0), or one that only the overflow holds (arg 1): INDEX's binary search,
+// then INOVER read from its first entry.
 void BM_LookUp(benchmark::State& state) {
-  TestStation st;
-  ContextBlock cb;
-  cb.data_drive = "F";
-  cb.data_path = "\\";
+  constexpr int kSize = 32767 - kOverflow;
+  const bool in_overflow = state.range(0) == 1;
+  CountingStation st;
+  ContextBlock cb = data_block();
   cvx::Run r(cb, st, "ZQMT");
   ProductIndex px;
-  write_files(st, 10000);
+  write_files(st, kSize, true);
+  write_inventory(st, kSize, true);
   OpenProductIndex(r, px);
+  st.counting.clear();
   int i = 0;
+  int64_t found = 0;
   for (auto _ : state) {
-    // Alternately a key of INDEX and one that only the overflow holds.
-    benchmark::DoNotOptimize(LookUpProduct(r, px, code_of(i % 2 == 0 ? 2 * (i % 10000) : 2 * (i % 200) * 50 + 1), "01"));
+    const std::string code = in_overflow ? overflow_code(i % kOverflow, kSize, true) : code_of(2 * (i * 7 % kSize));
+    const ProductLookup l = LookUpProduct(r, px, code, "01");
+    found += l.found();
+    benchmark::DoNotOptimize(l);
     ++i;
   }
+  const double n = static_cast<double>(state.iterations());
+  if (found != state.iterations()) state.SkipWithError("a key was not found");
+  state.counters["index_reads"] = static_cast<double>(st.counting.by_file["INDEX.RND"].reads) / n;
+  state.counters["overflow_reads"] = static_cast<double>(st.counting.by_file["INOVER.RND"].reads) / n;
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_LookUp);
+BENCHMARK(BM_LookUp)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace cvx

@@ -160,7 +160,7 @@ void BM_ZqmtFindItem(benchmark::State& state) {
   BenchStation st;
   write_data(st);
   std::mt19937 rng(7);
-  Stage start, lookup, leave;
+  Stage whole, start, lookup, leave;
   int64_t runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -181,6 +181,7 @@ void BM_ZqmtFindItem(benchmark::State& state) {
       state.SkipWithError("the run did not go as scripted");
       break;
     }
+    whole.add(begin, end);
     start.add(begin, m[0]);
     lookup.add(m[enter], m[enter + 1]);
     leave.add(m[enter + 2], end);
@@ -189,6 +190,7 @@ void BM_ZqmtFindItem(benchmark::State& state) {
   }
   if (runs == 0) return;
   const double n = static_cast<double>(runs);
+  whole.report(state, "run", n);
   start.report(state, "start", n);
   lookup.report(state, "lookup", n);
   state.counters["lookup_index_reads"] = lookup.reads_of("INDEX.RND") / n;

@@ -205,6 +205,19 @@ TEST_F(Zqtx, FieldChecksRefuseWithTheirMessages) {
   }
 }
 
+TEST_F(Zqtx, TheLookupKeyListsTheDivisionsItemsAndTakesTheChoice) {
+  write_items(st, {{"BOLT", "01", 10, 1.0}, {"CLIP", "02", 10, 1.0}, {"NUT", "01", 10, 1.0},
+                   {"PIN", "01", 10, 1.0}, {"WASHER", "01", 10, 1.0}});
+  run_until_waiting("1{F5}");
+  const std::string screen = st.dump();
+  EXPECT_TRUE(screen_has("Description")) << screen;
+  EXPECT_TRUE(screen_has("ITEM WASHER")) << screen;
+  EXPECT_FALSE(screen_has("ITEM CLIP")) << screen;  // another division's item
+  run("1{F5}{Down}{Enter}{Tab}3{Enter}{Enter}{Enter}" + std::string(kSave) + "{Esc}");
+  EXPECT_FLOAT_EQ(item_at(st, 4).qty_1, 7);  // NUT, the second code of the division
+  EXPECT_FLOAT_EQ(item_at(st, 2).qty_1, 10);
+}
+
 TEST_F(Zqtx, RefusalsWithoutAMessageBeepAndAskAgain) {
   // NON, a zero quantity, a negative price: each beeps and the field is entered again.
   const int before = st.keyboard.bells();

@@ -1,0 +1,185 @@
+// Stock transaction entry on a real terminal (tmux), on the demo data: from the menu, a receipt and
+// a sale of one item, back to the menu and out; then the item, its history chain and its sales
+// figures as the files hold them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/inbket.h"
+#include "formats/insale.h"
+#include "formats/inventor.h"
+#include "platform/test_station.h"
+#include "tools/tmux_harness.h"
+
+namespace cvx {
+namespace {
+
+namespace fs = std::filesystem;
+using cvx::testing::TmuxSession;
+
+class ZqtxTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    const fs::path bin = CVX_BIN_DIR;
+    for (const char* exe : {"CORVANEX", "MENU", "ZQTX", "cvx_demodata"})
+      if (!fs::exists(bin / exe)) GTEST_SKIP() << exe << " is not built";
+    char tmpl[] = "/tmp/cvx-zqtx-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::create_directories(dir_ / "programs");
+    fs::create_directories(dir_ / "station");
+    for (const char* exe : {"CORVANEX", "MENU", "ZQTX"}) fs::create_symlink(bin / exe, dir_ / "programs" / exe);
+    const std::string make_data = "'" + (bin / "cvx_demodata").string() + "' '" + data().string() + "' >/dev/null";
+    ASSERT_EQ(std::system(make_data.c_str()), 0);
+    write_host_file((dir_ / "station" / "STATION.INI").string(),
+                    "programs = " + (dir_ / "programs").string() + "\ndrive.F = " + data().string() +
+                        "\ndata_drive = F\ndata_path = \\\nuser_level = 9\naccounting_date = 950615\n");
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  fs::path data() const { return dir_ / "data"; }
+  std::string file(const std::string& name) const { return read_host_file((data() / name).string()); }
+
+  // The record of the item with this code in this division, and its record number.
+  ItemRecord item(const std::string& code, const std::string& division, int* number) const {
+    const std::string inv = file("INVENTOR.RND");
+    for (size_t k = 1; (k + 1) * kItemRecordLength <= inv.size(); ++k) {
+      ItemRecord r = decode_item_record(std::string_view(inv).substr(k * kItemRecordLength, kItemRecordLength));
+      if (r.product_code == code && r.division == division) {
+        *number = static_cast<int>(k + 1);
+        return r;
+      }
+    }
+    *number = 0;
+    return {};
+  }
+
+  fs::path dir_;
+};
+
+// A row of the grid or the screen, trailing blanks removed.
+std::string row(TmuxSession& t, int r) {
+  const auto rows = t.rows();
+  return r >= 1 && static_cast<size_t>(r) <= rows.size() ? rows[static_cast<size_t>(r) - 1] : std::string();
+}
+
+// Code, quantity typed over the default, the unit as it comes, and the price typed or left.
+// The status box under the grid, as the quantity is asked, in *status.
+void enter_line(TmuxSession& t, const std::string& code, const std::string& qty, const std::string& price,
+                std::string* status = nullptr) {
+  ASSERT_TRUE(t.wait_for_text("Enter product code")) << t.text();
+  t.literal(code);
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_text("Enter desired quantity")) << t.text();
+  if (status) *status = row(t, 24);
+  t.keys({"Tab"});
+  t.literal(qty);
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_text("Enter unit of measure")) << t.text();
+  t.keys({"Enter"});
+  ASSERT_TRUE(t.wait_for_text("Enter price/cost of item")) << t.text();
+  if (!price.empty()) {
+    t.keys({"Tab"});
+    t.literal(price);
+  }
+  t.keys({"Enter"});
+}
+
+void save(TmuxSession& t) {
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for_text("Is the above correct")) << t.text();
+  t.keys({"y"});
+  ASSERT_TRUE(t.wait_for_text("Save to file")) << t.text();
+  t.keys({"y"});
+  ASSERT_TRUE(t.wait_for_text("7. On Order")) << t.text();
+}
+
+TEST_F(ZqtxTerminal, AReceiptAndASaleFromTheMenuArePostedAndTheTerminalRestored) {
+  const std::string station = (dir_ / "station").string();
+  TmuxSession t("stty -g > before; '" + (dir_ / "programs" / "CORVANEX").string() +
+                    "'; echo \"rc=$?\"; stty -g > after; exec sleep 60",
+                80, 25, station);
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for_text("Inventory Management Menu")) << t.text();
+  t.keys({"e"});
+  ASSERT_TRUE(t.wait_for_text("7. On Order")) << t.text();
+  EXPECT_NE(row(t, 1).find("Inventory Transaction Entry"), std::string::npos) << t.text();
+
+  t.keys({"3"});
+  enter_line(t, "HW-1001", "100", "0.15");
+  ASSERT_TRUE(t.wait_for([&] { return row(t, 5).find("15.00 ║") != std::string::npos; })) << t.text();
+  EXPECT_NE(row(t, 1).find("Trans: Receive Stock"), std::string::npos) << t.text();
+  save(t);
+
+  t.keys({"1"});
+  ASSERT_TRUE(t.wait_for_text("Trans: Sales")) << t.text();
+  std::string status;
+  enter_line(t, "HW-1001", "5", "", &status);
+  // The item as the receipt left it.
+  EXPECT_NE(status.find("HW-1001      ║ EA  ║    1300 ║"), std::string::npos) << status;
+  ASSERT_TRUE(t.wait_for([&] { return row(t, 5).find("1.75 ║") != std::string::npos; })) << t.text();
+  save(t);
+
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for_text("Inventory Management Menu", 10000)) << t.text();
+  t.keys({"Escape"});
+  ASSERT_TRUE(t.wait_for_text("rc=")) << t.text();
+  EXPECT_NE(t.text().find("rc=0"), std::string::npos) << t.text();
+  EXPECT_EQ(t.format("#{alternate_on}"), "0");
+  EXPECT_EQ(t.format("#{cursor_flag}"), "1");
+  ASSERT_TRUE(t.wait_for([&] { return !read_host_file(station + "/after").empty(); }));
+  EXPECT_EQ(read_host_file(station + "/after"), read_host_file(station + "/before")) << "terminal modes not restored";
+
+  // Received 100 at 0.15 onto 1200 at 0.12 (a new layer 2), then 5 sold from layer 1.
+  int number = 0;
+  const ItemRecord bolt = item("HW-1001     ", "01", &number);
+  ASSERT_GT(number, 0);
+  EXPECT_FLOAT_EQ(bolt.qty_1, 1195);
+  EXPECT_DOUBLE_EQ(bolt.cost_1, 0.12);
+  EXPECT_FLOAT_EQ(bolt.qty_2, 100);
+  EXPECT_DOUBLE_EQ(bolt.cost_2, 0.15);
+  int other = 0;
+  EXPECT_FLOAT_EQ(item("HW-1001     ", "02", &other).qty_1, 600);  // the other division untouched
+
+  // The history: header count 2, the item's chain receipt -> sale.
+  const std::string bk = file("INBKET.RND");
+  ASSERT_EQ(bk.size(), 3 * kHistoryRecordLength);
+  EXPECT_EQ(decode_history_header(std::string_view(bk).substr(0, kHistoryRecordLength)).record_count, 2);
+  ASSERT_EQ(bolt.history_first, 2);
+  EXPECT_EQ(bolt.history_last, 3);
+  const auto history = [&](int k) {
+    return decode_item_transaction_record(
+        std::string_view(bk).substr(static_cast<size_t>(k - 1) * kHistoryRecordLength, kHistoryRecordLength));
+  };
+  const ItemTransactionRecord receipt = history(2), sale = history(3);
+  EXPECT_EQ(receipt.trans_type, 3);
+  EXPECT_FLOAT_EQ(receipt.quantity, 100);
+  EXPECT_DOUBLE_EQ(receipt.unit_cost, 0.15);
+  EXPECT_EQ(receipt.next_for_item, 3);
+  EXPECT_EQ(sale.trans_type, 1);
+  EXPECT_FLOAT_EQ(sale.quantity, -5);
+  EXPECT_DOUBLE_EQ(sale.price, 0.35);
+  EXPECT_EQ(sale.entry_text.substr(0, 17), "Sales 5 @ $ .35EA");
+  EXPECT_EQ(sale.next_for_item, 0);
+  EXPECT_EQ(sale.posting_date, "950615");
+
+  // Sales figures of the current year (95), month 6 of the accounting date.
+  const std::string figures = file("INSALE95.RND");
+  ASSERT_GT(bolt.sales_rec_year2, 1);
+  ASSERT_GE(figures.size(), static_cast<size_t>(bolt.sales_rec_year2) * kSalesRecordLength);
+  const SalesHistoryRecord s = decode_sales_history_record(std::string_view(figures).substr(
+      static_cast<size_t>(bolt.sales_rec_year2 - 1) * kSalesRecordLength, kSalesRecordLength));
+  EXPECT_DOUBLE_EQ(s.units_received[5], 100);
+  EXPECT_DOUBLE_EQ(s.units_sold[5], 5);
+  EXPECT_DOUBLE_EQ(s.sales_value[5], 1.75);
+  EXPECT_DOUBLE_EQ(s.cost_of_sales[5], 0.6);
+  EXPECT_FALSE(fs::exists(dir_ / "station" / "HANDOFF.CVX"));
+}
+
+}  // namespace
+}  // namespace cvx

@@ -151,6 +151,20 @@ void SetUpCentralWarehouse(Program& p, const std::string& message) {
   p.hdr.central_division = central;
 }
 
+// A count naming records the file does not hold: the file was cut short or damaged. Reading on
+// would take the missing records for blanks, and writing would make it worse.
+[[noreturn]] void StopOnDamagedFile(Run& r, const std::string& file) {
+  r.kb().bell();
+  ShowMessageAndWait(r, file + " is damaged: it is shorter than its count. Restore it from a backup.", 24,
+                     r.cb.colour_message);
+  leave_to_program(r, "MENU", "Returning to inventory management menu");
+}
+
+void CheckCount(Run& r, int n, int count, const std::string& file) {
+  const int32_t held = r.files().records_in_file(n);
+  if (held > 0 && count + 1 > held) StopOnDamagedFile(r, file);
+}
+
 bool InDivisionTable(const ContextBlock& cb, const std::string& division) {
   for (int i = 1; i <= cb.division_count && i < static_cast<int>(cb.division_table.size()); ++i)
     if (cb.division_table[i].substr(0, 2) == division) return true;
@@ -196,13 +210,18 @@ void StartUp(Program& p) {
   p.px.overflow_file = kOverflowFile;
   p.px.inventory_file = kInventoryFile;
   OpenProductIndex(r, p.px);
+  CheckCount(r, kIndexFile, p.px.index_count, "INDEX.RND");
+  CheckCount(r, kOverflowFile, p.px.overflow_count, "INOVER.RND");
+  // Before the merge below writes the index from the items it points to.
+  r.files().open(kInventoryFile, inventory_name(r), kItemRecordLength);
+  if (r.files().records_in_file(kInventoryFile) > 0)
+    CheckCount(r, kInventoryFile, r.files().count(kInventoryFile), "INVENTOR.RND");
   if (p.px.overflow_count > 0) {
     LoadOverflowList(r, p.px);
     ShuffleProductIndex(r, p.px);
   }
 
   FileTable& ft = r.files();
-  ft.open(kInventoryFile, inventory_name(r), kItemRecordLength);
   std::string window_message;
   if (ft.records_in_file(kInventoryFile) > 0) {
     p.hdr = read_header_settings(decode_inventory_header(ft.read(kInventoryFile, 1)));

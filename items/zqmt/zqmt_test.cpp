@@ -121,6 +121,37 @@ TEST(ZqmtStart, TwoDivisionsWithoutHeaderAskForTheCentralWarehouse) {
   }
 }
 
+// A file cut short names records it does not hold: working on would find no items that are on
+// file, add them twice, and the leaving merge would write the index without them.
+TEST(ZqmtStart, AFileShorterThanItsCountIsReportedAndNothingIsWritten) {
+  const std::pair<const char*, size_t> cases[] = {
+      {"INDEX.RND", 2 * kIndexRecordLength},
+      {"INOVER.RND", kIndexRecordLength},
+      {"INVENTOR.RND", 3 * kItemRecordLength},
+  };
+  for (const auto& [file, keep] : cases) {
+    Session s;
+    write_sysparam(s.st, {"01"});
+    write_items(s.st, header(), {item("A"), item("B"), item("C")});
+    write_index(s.st, "INDEX.RND", {entry("A", "01", 2), entry("C", "01", 4)});
+    write_index(s.st, "INOVER.RND", {entry("B", "01", 3)});
+    const std::string name = s.st.data_file(file);
+    write_host_file(name, read_host_file(name).substr(0, keep));
+    std::vector<std::string> before;
+    for (const char* f : {"INDEX.RND", "INOVER.RND", "INVENTOR.RND"}) before.push_back(read_host_file(s.st.data_file(f)));
+
+    s.run("");
+    ASSERT_TRUE(s.exhausted) << file;
+    EXPECT_NE(s.st.dump().find(std::string(file) + " is damaged"), std::string::npos) << s.st.dump();
+    const RunResult res = s.run(" ");
+    ASSERT_FALSE(s.exhausted) << file << "\n" << s.st.dump();
+    EXPECT_EQ(res.target, "MENU") << file;
+    std::vector<std::string> after;
+    for (const char* f : {"INDEX.RND", "INOVER.RND", "INVENTOR.RND"}) after.push_back(read_host_file(s.st.data_file(f)));
+    EXPECT_EQ(after, before) << file;
+  }
+}
+
 TEST(ZqmtStart, ACentralDivisionNotInTheTableIsSetUpAgain) {
   Session s;
   s.cb.central_warehouse = "Y";

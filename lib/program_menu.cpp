@@ -40,6 +40,31 @@ float round_rate(float stored) {
   return static_cast<float>(x < 0 ? -v : v);
 }
 
+// Repeats the list entry until a listed code is taken or key_exit is pressed; false on key_exit.
+bool enter_listed(Run& r, const std::vector<std::string>& codes, int column, std::string& code) {
+  const ContextBlock& cb = r.cb;
+  ListKeyIn in;
+  in.list = &codes;
+  in.count = static_cast<int>(codes.size());
+  in.entry_row = 24;
+  in.entry_column = column;
+  in.key_width = 2;
+  in.key_length = 2;
+  in.upper_case = -1;
+  in.program_code = r.program_code;
+  in.value = code;
+  for (;;) {
+    ListKeyOut out = EnterListKey(r, in);
+    if (!cb.key_exit.empty() && out.exit_key == cb.key_exit) return false;
+    in.value = out.value;
+    in.position = out.position;
+    if (out.found) {
+      code = out.value;
+      return true;
+    }
+  }
+}
+
 class Menu {
  public:
   Menu(Run& r, const ProgramMenuIn& in) : r_(r), cb_(r.cb), s_(r.scr()), in_(in) {}
@@ -72,8 +97,6 @@ class Menu {
   }
   void date_dialog();
   void division_dialog();
-  // Repeats the list entry until a listed code is taken or key_exit is pressed; false on key_exit.
-  bool enter_listed(const std::vector<std::string>& codes, int column, std::string& code);
 
   static inline const std::string kPrompt = "Enter number of desired action: ";
 
@@ -125,29 +148,6 @@ void Menu::draw() {
   put(prompt_row_, 78 - width_, kPrompt);
 }
 
-bool Menu::enter_listed(const std::vector<std::string>& codes, int column, std::string& code) {
-  ListKeyIn in;
-  in.list = &codes;
-  in.count = static_cast<int>(codes.size());
-  in.entry_row = 24;
-  in.entry_column = column;
-  in.key_width = 2;
-  in.key_length = 2;
-  in.upper_case = -1;
-  in.program_code = r_.program_code;
-  in.value = code;
-  for (;;) {
-    ListKeyOut out = EnterListKey(r_, in);
-    if (!cb_.key_exit.empty() && out.exit_key == cb_.key_exit) return false;
-    in.value = out.value;
-    in.position = out.position;
-    if (out.found) {
-      code = out.value;
-      return true;
-    }
-  }
-}
-
 void Menu::date_dialog() {
   blank_row(24);
   put(24, 23, "What is the accounting date?");
@@ -175,10 +175,22 @@ void Menu::date_dialog() {
   hint_line();
 }
 
-void Menu::division_dialog() {
-  const int n = std::clamp<int>(cb_.division_count, 0, static_cast<int>(cb_.division_table.size()) - 1);
+}  // namespace
+
+bool ChooseDivision(Run& r) {
+  ContextBlock& cb = r.cb;
+  Screen& s = r.scr();
+  auto put = [&](int row, int col, const std::string& t) {
+    s.locate(row, col);
+    s.print(t);
+  };
+  auto blank_row = [&](int row) {
+    s.color(cb.colour_text, cb.colour_background);
+    put(row, 1, std::string(79, ' '));
+  };
+  const int n = std::clamp<int>(cb.division_count, 0, static_cast<int>(cb.division_table.size()) - 1);
   auto entry = [&](int i) {
-    std::string e = cb_.division_table[static_cast<size_t>(i)];
+    std::string e = cb.division_table[static_cast<size_t>(i)];
     e.resize(73, ' ');
     return e;
   };
@@ -197,34 +209,42 @@ void Menu::division_dialog() {
 
   blank_row(24);
   put(24, 20, "Which division are you working on now?");
-  std::string code = cb_.division;
-  const std::string old_name = cb_.division_name;
-  if (enter_listed(divisions, 59, code)) {
-    cb_.division = code;
+  std::string code = cb.division;
+  const bool chosen = enter_listed(r, divisions, 59, code);
+  if (chosen) {
+    cb.division = code;
     std::vector<std::string> centres;
     bool first = true;
     for (int i = 1; i <= n; ++i) {
       std::string e = entry(i);
       if (e.substr(0, 2) != code) continue;
       if (first) {
-        cb_.division_name = rtrim(e.substr(2, 29));
-        cb_.division_tax_rate_1 = round_rate(codec::get_f32(e, 31));
-        cb_.division_tax_rate_2 = round_rate(codec::get_f32(e, 35));
+        cb.division_name = rtrim(e.substr(2, 29));
+        cb.division_tax_rate_1 = round_rate(codec::get_f32(e, 31));
+        cb.division_tax_rate_2 = round_rate(codec::get_f32(e, 35));
         first = false;
       }
       centres.push_back(e.substr(39, 2));
     }
     centres = distinct_sorted(centres);
     if (centres.size() == 1) {
-      cb_.profit_centre = centres[0];
+      cb.profit_centre = centres[0];
     } else if (centres.size() > 1) {
       blank_row(24);
       put(24, 17, "Which profit center are you working on now?");
-      std::string pc = cb_.profit_centre;
-      if (enter_listed(centres, 61, pc)) cb_.profit_centre = pc;
+      std::string pc = cb.profit_centre;
+      if (enter_listed(r, centres, 61, pc)) cb.profit_centre = pc;
     }
   }
   blank_row(24);
+  return chosen;
+}
+
+namespace {
+
+void Menu::division_dialog() {
+  const std::string old_name = cb_.division_name;
+  ChooseDivision(r_);
   hint_line();
   if (name_on_row_22_) {
     s_.color(cb_.colour_text, cb_.colour_background);

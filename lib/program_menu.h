@@ -27,4 +27,8 @@ struct ProgramMenuOut {
 // division_name, the two division tax rates and profit_centre.
 ProgramMenuOut RunProgramMenu(Run& r, const ProgramMenuIn& in);
 
+// The menu's division key on its own: asks on row 24 for the division and, when it has several,
+// the profit centre, and changes those fields; false when key_exit left the division as it was.
+bool ChooseDivision(Run& r);
+
 }  // namespace cvx

@@ -5,6 +5,7 @@
 
 #include "lib/common.h"
 #include "lib/frame.h"
+#include "lib/program_menu.h"
 #include "lib/program_registry.h"
 #include "lib/run.h"
 
@@ -42,13 +43,15 @@ constexpr int kFirstRow = 5;
 constexpr int kEntryWidth = 38;
 constexpr int kMessageRow = 21;
 constexpr int kCount = static_cast<int>(kMenuEntries.size());
+const std::string kDivisionKey = key::f(6);
 
-int entry_col(int i) { return i < kPerColumn ? 3 : 41; }
+// A blank between the columns, so that the longest name of the first does not run into the second.
+int entry_col(int i) { return i < kPerColumn ? 3 : 42; }
 int entry_row(int i) { return kFirstRow + i % kPerColumn; }
 
 std::string entry_text(int i) {
   std::string t = std::string(1, static_cast<char>('A' + i)) + " " + kMenuEntries[i].name;
-  t.resize(kEntryWidth, ' ');
+  t.resize(i < kPerColumn ? kEntryWidth : kEntryWidth - 1, ' ');
   return t;
 }
 
@@ -65,6 +68,10 @@ class Menu {
       clear_message();
       int next = sel;
       if (k == cb_.key_exit || k == key::kEsc) end_session();
+      if (k == kDivisionKey) {
+        choose_division();
+        continue;
+      }
       if (k == key::kEnter) {
         choose(sel);
         continue;
@@ -121,8 +128,32 @@ class Menu {
     s_.locate(18, 1);
     s_.print(CenteredText(r_, "Press the letter of a program, or move the bar and press <Enter>."));
     s_.locate(19, 1);
-    s_.print(CenteredText(r_, "<Esc> ends the session."));
+    s_.print(CenteredText(r_, std::string(several_divisions() ? "<F6> changes the division.  " : "") +
+                                  "<Esc> ends the session."));
+    show_division();
     s_.color(cb_.colour_text, cb_.colour_background);
+  }
+
+  bool several_divisions() const { return cb_.division_count > 1; }
+
+  // The division that the programs started from here work in.
+  void show_division() {
+    if (cb_.division_count < 1) return;
+    s_.color(cb_.colour_text, cb_.colour_background);
+    s_.locate(2, 1);
+    std::string t = " Division " + cb_.division + " " + cb_.division_name;
+    t.resize(79, ' ');
+    s_.print(t);
+  }
+
+  void choose_division() {
+    if (!several_divisions()) {
+      r_.kb().bell();
+      return;
+    }
+    ChooseDivision(r_);
+    s_.show_cursor(false);
+    show_division();
   }
 
   void show_entry(int i, bool selected) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "lib/frame.h"
 #include "lib/handoff.h"
 #include "lib/host.h"
+#include "formats/sysparam.h"
 #include "platform/test_station.h"
 #include "suite/corvanex/corvanex.h"
 
@@ -91,11 +94,68 @@ TEST(MenuProgram, ListsTheTwentyProgramsWithTheCompany) {
   EXPECT_EQ(st.trimmed_row(1).substr(0, 11), " Acme Tools");
   EXPECT_NE(st.row(1).find("Stock Management Menu"), std::string::npos);
   EXPECT_EQ(st.row(5).substr(2, 18), "A Item maintenance");
-  EXPECT_EQ(st.row(14).substr(40, 40), "T Year-end closing" + std::string(21, ' ') + cb.box_vertical);
+  EXPECT_EQ(st.row(14).substr(40, 40), " T Year-end closing" + std::string(20, ' ') + cb.box_vertical);
   // The longest names fit their column.
-  EXPECT_EQ(st.row(13).substr(2, 76), "I Product warehouse and pricing labels" + std::string("S History purge") +
+  EXPECT_EQ(st.row(13).substr(2, 77), "I Product warehouse and pricing labels" + std::string(" S History purge") +
                                           std::string(23, ' '));
-  EXPECT_EQ(st.row(6).substr(40, 37), "L Serial inventory requirement report");
+  EXPECT_EQ(st.row(6).substr(40, 39), " L Serial inventory requirement report ");
+}
+
+ContextBlock two_division_block() {
+  ContextBlock cb = menu_block();
+  const std::tuple<const char*, const char*, const char*> divisions[] = {
+      {"01", "Head Office", "10"}, {"01", "Head Office", "20"}, {"02", "Northern Branch", "30"}};
+  for (const auto& [code, title, centre] : divisions) {
+    DivisionRecord d;
+    d.division_code = code;
+    d.division_title = title;
+    d.division_tax_rate = 7.5f;
+    d.profit_centre_code = centre;
+    cb.division_table[static_cast<size_t>(++cb.division_count)] = encode(d);
+  }
+  cb.division = "01";
+  cb.division_name = "Head Office";
+  cb.profit_centre = "10";
+  return cb;
+}
+
+TEST(MenuProgram, TheDivisionKeyChangesTheDivisionForTheProgramsStarted) {
+  TestStation st;
+  ContextBlock cb = two_division_block();
+  st.type("{F6}");
+  EXPECT_THROW(run_program(st, cb, "MENU", run_menu), ScriptExhausted);
+  EXPECT_NE(st.trimmed_row(2).find("Division 01 Head Office"), std::string::npos) << st.dump();
+  EXPECT_NE(st.trimmed_row(19).find("<F6> changes the division."), std::string::npos) << st.dump();
+  EXPECT_NE(st.trimmed_row(24).find("Which division are you working on now?"), std::string::npos) << st.dump();
+
+  // A single profit centre is taken without a question; the new division shows on the menu.
+  TestStation st2;
+  st2.type("{F6}{Tab}02{Enter}");
+  ContextBlock cb2 = two_division_block();
+  EXPECT_THROW(run_program(st2, cb2, "MENU", run_menu), ScriptExhausted);
+  EXPECT_NE(st2.trimmed_row(2).find("Division 02 Northern Branch"), std::string::npos) << st2.dump();
+  EXPECT_EQ(st2.trimmed_row(24), "");
+  st2.type("{F6}{Tab}02{Enter}A");
+  cb2 = two_division_block();
+  const RunResult res = run_program(st2, cb2, "MENU", run_menu);
+  ASSERT_EQ(res.kind, Kind::Chain);
+  EXPECT_EQ(res.target, "ZQMTX");
+  EXPECT_EQ(res.block.division, "02");
+  EXPECT_EQ(res.block.division_name, "Northern Branch");
+  EXPECT_EQ(res.block.profit_centre, "30");
+  EXPECT_FLOAT_EQ(res.block.division_tax_rate_2, 7.5f);
+
+  // Esc in the question leaves everything as it was; with one division the key only beeps.
+  TestStation st3;
+  ContextBlock cb3 = two_division_block();
+  st3.type("{F6}{Esc}A");
+  EXPECT_EQ(run_program(st3, cb3, "MENU", run_menu).block.division, "01");
+  TestStation st4;
+  ContextBlock one = menu_block();
+  st4.type("{F6}A");
+  EXPECT_EQ(run_program(st4, one, "MENU", run_menu).target, "ZQMTX");
+  EXPECT_EQ(st4.keyboard.bells(), 1);
+  EXPECT_EQ(st4.trimmed_row(19).find("<F6>"), std::string::npos);
 }
 
 TEST(Session, MasterToMenuAndOut) {

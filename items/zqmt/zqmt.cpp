@@ -155,14 +155,21 @@ void SetUpCentralWarehouse(Program& p, const std::string& message) {
 // would take the missing records for blanks, and writing would make it worse.
 [[noreturn]] void StopOnDamagedFile(Run& r, const std::string& file) {
   r.kb().bell();
-  ShowMessageAndWait(r, file + " is damaged: it is shorter than its count. Restore it from a backup.", 24,
+  ShowMessageAndWait(r, file + " is cut short. Please restore it from a backup.", 24,
                      r.cb.colour_message);
   leave_to_program(r, "MENU", "Returning to inventory management menu");
 }
 
+// A last record cut in the middle reads as zeros, which in an index is a dead entry that the merge
+// drops, so whole records are counted; the file's own handle rounds a part up.
 void CheckCount(Run& r, int n, int count, const std::string& file) {
-  const int32_t held = r.files().records_in_file(n);
-  if (held > 0 && count + 1 > held) StopOnDamagedFile(r, file);
+  FileTable& ft = r.files();
+  std::unique_ptr<File> f;
+  uint64_t size = 0;
+  if (r.st.fs().open(r.st.host_path(ft.system_name(n)), Share::Shared, false, &f) != FsStatus::Ok ||
+      f->size(&size) != FsStatus::Ok)
+    return;  // the program's own opens report what is wrong
+  if (size > 0 && static_cast<uint64_t>(count + 1) * ft.record_length(n) > size) StopOnDamagedFile(r, file);
 }
 
 bool InDivisionTable(const ContextBlock& cb, const std::string& division) {

@@ -128,6 +128,8 @@ TEST(ZqmtStart, AFileShorterThanItsCountIsReportedAndNothingIsWritten) {
       {"INDEX.RND", 2 * kIndexRecordLength},
       {"INOVER.RND", kIndexRecordLength},
       {"INVENTOR.RND", 3 * kItemRecordLength},
+      {"INDEX.RND", 3 * kIndexRecordLength - 1},  // the last entry cut in the middle
+      {"INVENTOR.RND", 4 * kItemRecordLength - 10},
   };
   for (const auto& [file, keep] : cases) {
     Session s;
@@ -142,7 +144,9 @@ TEST(ZqmtStart, AFileShorterThanItsCountIsReportedAndNothingIsWritten) {
 
     s.run("");
     ASSERT_TRUE(s.exhausted) << file;
-    EXPECT_NE(s.st.dump().find(std::string(file) + " is damaged"), std::string::npos) << s.st.dump();
+    EXPECT_NE(s.st.dump().find(std::string(file) + " is cut short. Please restore it from a backup."),
+              std::string::npos)
+        << s.st.dump();
     const RunResult res = s.run(" ");
     ASSERT_FALSE(s.exhausted) << file << "\n" << s.st.dump();
     EXPECT_EQ(res.target, "MENU") << file;

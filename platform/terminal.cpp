@@ -229,6 +229,19 @@ void TerminalScreen::suspend() {
   if (suspended_) return;
   suspended_ = true;
   t_.leave();
+  // What the program put on the screen for the shell (its help text) must still be read there: the
+  // shell starts below it on the normal screen, as it did on a single-screen terminal.
+  int last = 0;
+  for (int row = 1; row <= kRows; ++row)
+    if (row_text(row).find_first_not_of(' ') != std::string::npos) last = row;
+  std::string out = "\x1b[H\x1b[2J";
+  for (int row = 1; row <= last; ++row) {
+    std::string text = row_text(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    for (unsigned char c : text) append_utf8(out, cp437_to_unicode(c));
+    out += "\r\n";
+  }
+  t_.write(out);
 }
 
 void TerminalScreen::resume() {

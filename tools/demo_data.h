@@ -139,6 +139,7 @@ inline InventoryFiles inventory_bytes(const std::string& accounting_date) {
       r.description = p.description;
       r.product_line = p.line;
       r.unit_of_measure = p.unit;
+      r.product_type = "P";
       r.list_price = p.price;
       r.price_1 = p.price;
       r.qty_break_1 = 1;

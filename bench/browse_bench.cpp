@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,58 +17,10 @@
 #include "lib/record_file.h"
 #include "lib/run.h"
 #include "lib/toolkit_test_support.h"
-#include "platform/test_station.h"
+#include "platform/counting_fs.h"
 
 namespace cvx {
 namespace {
-
-struct Counts {
-  int64_t reads = 0;
-};
-
-// Reads counted per file name, as they reach the file system.
-struct CountingFile : File {
-  CountingFile(std::unique_ptr<File> f, Counts& c) : f_(std::move(f)), c_(c) {}
-  FsStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
-    ++c_.reads;
-    return f_->read(off, buf, n, got);
-  }
-  FsStatus write(uint64_t off, const void* buf, size_t n) override { return f_->write(off, buf, n); }
-  FsStatus size(uint64_t* out) override { return f_->size(out); }
-  FsStatus truncate(uint64_t n) override { return f_->truncate(n); }
-  FsStatus sync() override { return f_->sync(); }
-  FsStatus lock() override { return f_->lock(); }
-  FsStatus unlock() override { return f_->unlock(); }
-  bool locked() const override { return f_->locked(); }
-  const std::string& path() const override { return f_->path(); }
-  std::unique_ptr<File> f_;
-  Counts& c_;
-};
-
-struct CountingFileSystem : FileSystem {
-  explicit CountingFileSystem(FileSystem& base) : base_(base) {}
-  FsStatus open(const std::string& path, Share share, bool create, std::unique_ptr<File>* out) override {
-    std::unique_ptr<File> f;
-    FsStatus s = base_.open(path, share, create, &f);
-    if (s == FsStatus::Ok) *out = std::make_unique<CountingFile>(std::move(f), by_file[path.substr(path.rfind('/') + 1)]);
-    return s;
-  }
-  FsStatus remove(const std::string& path) override { return base_.remove(path); }
-  FsStatus rename(const std::string& from, const std::string& to) override { return base_.rename(from, to); }
-  bool exists(const std::string& path) override { return base_.exists(path); }
-  FsStatus sync_dir(const std::string& dir) override { return base_.sync_dir(dir); }
-  void clear() {
-    for (auto& [name, c] : by_file) c = Counts{};
-  }
-  FileSystem& base_;
-  std::map<std::string, Counts> by_file;  // nodes stay put, so open files keep their counters
-};
-
-struct CountingStation : TestStation {
-  CountingStation() : counting(*base) { fs_ = &counting; }
-  std::unique_ptr<FileSystem> base = make_posix_file_system();
-  CountingFileSystem counting;
-};
 
 constexpr int kInventor = 1, kIndex = 2;
 // Item i is record i + 2; a 2-byte pointer reaches record 32,767, so 32,766 items. INDEX holds

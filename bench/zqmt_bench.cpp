@@ -15,53 +15,14 @@
 #include <vector>
 
 #include "items/zqmt/test_support.h"
+#include "platform/counting_fs.h"
 
 namespace cvx {
 namespace {
 
 using namespace zqmt_test;
 
-struct Counts {
-  int64_t reads = 0, writes = 0;
-};
-using CountsByFile = std::map<std::string, Counts>;
-
-struct CountingFile : File {
-  CountingFile(std::unique_ptr<File> f, Counts& c) : f_(std::move(f)), c_(c) {}
-  FsStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
-    ++c_.reads;
-    return f_->read(off, buf, n, got);
-  }
-  FsStatus write(uint64_t off, const void* buf, size_t n) override {
-    ++c_.writes;
-    return f_->write(off, buf, n);
-  }
-  FsStatus size(uint64_t* out) override { return f_->size(out); }
-  FsStatus truncate(uint64_t n) override { return f_->truncate(n); }
-  FsStatus sync() override { return f_->sync(); }
-  FsStatus lock() override { return f_->lock(); }
-  FsStatus unlock() override { return f_->unlock(); }
-  bool locked() const override { return f_->locked(); }
-  const std::string& path() const override { return f_->path(); }
-  std::unique_ptr<File> f_;
-  Counts& c_;
-};
-
-struct CountingFileSystem : FileSystem {
-  explicit CountingFileSystem(FileSystem& base) : base_(base) {}
-  FsStatus open(const std::string& path, Share share, bool create, std::unique_ptr<File>* out) override {
-    std::unique_ptr<File> f;
-    FsStatus s = base_.open(path, share, create, &f);
-    if (s == FsStatus::Ok) *out = std::make_unique<CountingFile>(std::move(f), by_file[path.substr(path.rfind('/') + 1)]);
-    return s;
-  }
-  FsStatus remove(const std::string& path) override { return base_.remove(path); }
-  FsStatus rename(const std::string& from, const std::string& to) override { return base_.rename(from, to); }
-  bool exists(const std::string& path) override { return base_.exists(path); }
-  FsStatus sync_dir(const std::string& dir) override { return base_.sync_dir(dir); }
-  FileSystem& base_;
-  CountsByFile by_file;  // nodes stay put, so open files keep their counters
-};
+using CountsByFile = std::map<std::string, FileCounts>;
 
 // Notes the counts and the time whenever the program takes a key, so that the stages between two
 // keys can be told apart.
@@ -91,13 +52,8 @@ struct MarkingKeyboard : Keyboard {
   std::vector<Mark> marks;
 };
 
-struct BenchStation : TestStation {
-  BenchStation() : counting(*base), marking(keyboard, counting, screen_mem) {
-    fs_ = &counting;
-    keys_ = &marking;
-  }
-  std::unique_ptr<FileSystem> base = make_posix_file_system();
-  CountingFileSystem counting;
+struct BenchStation : CountingStation {
+  BenchStation() : marking(keyboard, counting, screen_mem) { keys_ = &marking; }
   MarkingKeyboard marking;
 };
 
@@ -135,7 +91,7 @@ struct Stage {
     seconds += std::chrono::duration<double>(to.at - from.at).count();
     for (const auto& [name, c] : to.counts) {
       const auto was = from.counts.find(name);
-      const Counts before = was == from.counts.end() ? Counts{} : was->second;
+      const FileCounts before = was == from.counts.end() ? FileCounts{} : was->second;
       counts[name].reads += c.reads - before.reads;
       counts[name].writes += c.writes - before.writes;
     }

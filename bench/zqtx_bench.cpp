@@ -11,6 +11,7 @@
 #include "lib/common.h"
 #include "lib/record_file.h"
 #include "lib/run.h"
+#include "platform/counting_fs.h"
 #include "transactions/zqtx/posting.h"
 #include "transactions/zqtx/test_support.h"
 
@@ -19,57 +20,6 @@ namespace {
 
 using namespace zqtx;
 using namespace zqtx_test;
-
-struct Counts {
-  int64_t reads = 0, writes = 0, locks = 0, opens = 0;
-};
-
-struct CountingFile : File {
-  CountingFile(std::unique_ptr<File> f, Counts& c) : f_(std::move(f)), c_(c) {}
-  FsStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
-    ++c_.reads;
-    return f_->read(off, buf, n, got);
-  }
-  FsStatus write(uint64_t off, const void* buf, size_t n) override {
-    ++c_.writes;
-    return f_->write(off, buf, n);
-  }
-  FsStatus size(uint64_t* out) override { return f_->size(out); }
-  FsStatus truncate(uint64_t n) override { return f_->truncate(n); }
-  FsStatus sync() override { return f_->sync(); }
-  FsStatus lock() override {
-    ++c_.locks;
-    return f_->lock();
-  }
-  FsStatus unlock() override { return f_->unlock(); }
-  bool locked() const override { return f_->locked(); }
-  const std::string& path() const override { return f_->path(); }
-  std::unique_ptr<File> f_;
-  Counts& c_;
-};
-
-struct CountingFileSystem : FileSystem {
-  explicit CountingFileSystem(FileSystem& base) : base_(base) {}
-  FsStatus open(const std::string& path, Share share, bool create, std::unique_ptr<File>* out) override {
-    ++counts.opens;
-    std::unique_ptr<File> f;
-    FsStatus s = base_.open(path, share, create, &f);
-    if (s == FsStatus::Ok) *out = std::make_unique<CountingFile>(std::move(f), counts);
-    return s;
-  }
-  FsStatus remove(const std::string& path) override { return base_.remove(path); }
-  FsStatus rename(const std::string& from, const std::string& to) override { return base_.rename(from, to); }
-  bool exists(const std::string& path) override { return base_.exists(path); }
-  FsStatus sync_dir(const std::string& dir) override { return base_.sync_dir(dir); }
-  FileSystem& base_;
-  Counts counts;
-};
-
-struct CountingStation : TestStation {
-  CountingStation() : counting(*base) { fs_ = &counting; }
-  std::unique_ptr<FileSystem> base = make_posix_file_system();
-  CountingFileSystem counting;
-};
 
 struct RealClockStation : TestStation {
   explicit RealClockStation(const TestStation& same) : TestStation(same, 0) { clock_ = &system_clock; }
@@ -114,7 +64,7 @@ PostingSetup setup(const ContextBlock& cb) {
 void BM_Post400LineTransaction(benchmark::State& state) {
   const int type = static_cast<int>(state.range(0));
   CountingStation st;
-  Counts total;
+  FileCounts total;
   int64_t lines = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -126,14 +76,15 @@ void BM_Post400LineTransaction(benchmark::State& state) {
     r->files().open(4, DataFileName(cb, "INVENTOR"), kItemRecordLength);
     const std::vector<TransactionLine> tx = lines_of(400, 0);
     const PostingSetup ps = setup(cb);
-    st.counting.counts = Counts{};
+    st.counting.clear();
     state.ResumeTiming();
     SaveTransaction(*r, ps, type, tx);
     state.PauseTiming();
-    total.reads += st.counting.counts.reads;
-    total.writes += st.counting.counts.writes;
-    total.locks += st.counting.counts.locks;
-    total.opens += st.counting.counts.opens;
+    const FileCounts posted = st.counting.total();
+    total.reads += posted.reads;
+    total.writes += posted.writes;
+    total.locks += posted.locks;
+    total.opens += posted.opens;
     lines += 400;
     r.reset();
     state.ResumeTiming();

@@ -84,7 +84,9 @@ TEST_F(IndexFiles, BinarySearchEdgeCases) {
     IndexSearchResult res = find(c.key, c.count);
     EXPECT_EQ(res.found, c.found) << c.what;
     EXPECT_EQ(res.record_number, c.record) << c.what;
-    if (c.pointer >= 0) EXPECT_EQ(res.record_pointer, c.pointer) << c.what;
+    if (c.pointer >= 0) {
+      EXPECT_EQ(res.record_pointer, c.pointer) << c.what;
+    }
   }
 }
 

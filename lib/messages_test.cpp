@@ -33,7 +33,9 @@ TEST_P(MessageColumns, PlacesMessageAndPrompt) {
   show_waiting(r, msg, 10);
   const std::string prompt = " Press <space> to continue. ";
   EXPECT_EQ(st.row(10).substr(c.column - 1, msg.size()), msg);
-  if (c.column > 1) EXPECT_EQ(st.row(10)[c.column - 2], ' ');
+  if (c.column > 1) {
+    EXPECT_EQ(st.row(10)[c.column - 2], ' ');
+  }
   if (c.two_rows) {
     EXPECT_EQ(st.row(11).substr(c.column - 1, prompt.size()), prompt);
   } else {

@@ -235,7 +235,9 @@ TEST_F(Parties, CustomerLookupTriesTheOverflowWhenTheIndexMisses) {
   for (const Case& c : cases) {
     PartyMatch m = FindCustomerEntry(r, 2, 3, c.code);
     EXPECT_EQ(m.found, c.found) << c.code;
-    if (c.found) EXPECT_EQ(m.record, c.record) << c.code;
+    if (c.found) {
+      EXPECT_EQ(m.record, c.record) << c.code;
+    }
   }
 }
 

@@ -1,5 +1,5 @@
 // A context block filled as the suite's start-up programs fill it (PC key codes, code page 437
-// frame characters, colours), for the tests of the screen toolkit.
+// frame characters; the colours are the block's defaults), for the tests of the screen toolkit.
 #pragma once
 
 #include <string>
@@ -34,15 +34,6 @@ inline ContextBlock filled_block() {
   cb.key_extra_4 = key::f(8);
   cb.key_ignored = key::f(9);
   cb.key_exit = key::f(10);
-  cb.colour_background = 1;
-  cb.colour_border = 1;
-  cb.colour_frame = 11;
-  cb.colour_bar_fg = 0;
-  cb.colour_bar_bg = 7;
-  cb.colour_text = 15;
-  cb.colour_foreground = 14;
-  cb.colour_input = 3;
-  cb.colour_message = 12;
   cb.accounting_date = "910315";
   return cb;
 }

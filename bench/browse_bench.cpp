@@ -13,9 +13,9 @@
 #include "formats/codec.h"
 #include "formats/index.h"
 #include "formats/inventor.h"
-#include "lib/browse_window.h"
-#include "lib/record_file.h"
-#include "lib/run.h"
+#include "lib/screen/browse_window.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/counting_fs.h"
 

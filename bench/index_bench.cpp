@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "formats/index.h"
-#include "lib/index_search.h"
-#include "lib/record_file.h"
-#include "lib/run.h"
+#include "lib/data/index_search.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 #include "platform/counting_fs.h"
 
 namespace cvx {

@@ -9,8 +9,8 @@
 
 #include "formats/index.h"
 #include "formats/inventor.h"
-#include "lib/product_index.h"
-#include "lib/run.h"
+#include "lib/data/product_index.h"
+#include "lib/base/run.h"
 #include "platform/counting_fs.h"
 
 namespace cvx {

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "lib/record_file.h"
-#include "lib/run.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 #include "platform/test_station.h"
 
 namespace cvx {

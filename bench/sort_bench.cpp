@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "lib/heap_sort.h"
-#include "lib/record_file.h"
-#include "lib/run.h"
+#include "lib/data/heap_sort.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 #include "platform/test_station.h"
 
 namespace cvx {

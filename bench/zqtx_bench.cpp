@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lib/common.h"
-#include "lib/record_file.h"
-#include "lib/run.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 #include "platform/counting_fs.h"
 #include "transactions/zqtx/posting.h"
 #include "transactions/zqtx/test_support.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "lib/context_block.h"
-#include "lib/run.h"
+#include "lib/base/context_block.h"
+#include "lib/base/run.h"
 
 namespace cvx {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/context_block.h"
+#include "lib/base/context_block.h"
 #include "platform/keyboard.h"
 
 namespace cvx::testing_support {

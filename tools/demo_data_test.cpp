@@ -7,11 +7,11 @@
 #include "formats/codec.h"
 #include "formats/inventor.h"
 #include "lib/common.h"
-#include "lib/product_index.h"
-#include "lib/product_lines.h"
-#include "lib/record_file.h"
-#include "lib/run.h"
-#include "lib/sysparam.h"
+#include "lib/data/product_index.h"
+#include "lib/data/product_lines.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
+#include "lib/data/sysparam.h"
 #include "platform/test_station.h"
 
 namespace cvx {

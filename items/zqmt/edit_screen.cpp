@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "lib/common.h"
-#include "lib/frame.h"
-#include "lib/code_entry.h"
+#include "lib/frame/frame.h"
+#include "lib/screen/code_entry.h"
 #include "lib/mask.h"
-#include "lib/messages.h"
-#include "lib/run.h"
+#include "lib/base/messages.h"
+#include "lib/base/run.h"
 
 namespace cvx::zqmt {
 

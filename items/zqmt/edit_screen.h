@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "formats/inventor.h"
-#include "lib/field_editor.h"
+#include "lib/screen/field_editor.h"
 
 namespace cvx {
 class Run;

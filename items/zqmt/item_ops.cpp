@@ -5,10 +5,10 @@
 #include "formats/insale.h"
 #include "items/zqmt/zqmt.h"
 #include "lib/common.h"
-#include "lib/messages.h"
-#include "lib/other_files.h"
-#include "lib/record_file.h"
-#include "lib/run.h"
+#include "lib/base/messages.h"
+#include "lib/data/other_files.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 
 namespace cvx::zqmt {
 

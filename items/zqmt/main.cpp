@@ -1,3 +1,3 @@
 #include "items/zqmt/zqmt.h"
-#include "lib/host.h"
+#include "lib/frame/host.h"
 int main() { return cvx::program_main("ZQMT", cvx::run_zqmt); }

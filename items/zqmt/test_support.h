@@ -16,7 +16,7 @@
 #include "formats/sysparam.h"
 #include "items/zqmt/zqmt.h"
 #include "lib/common.h"
-#include "lib/host.h"
+#include "lib/frame/host.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_station.h"
 

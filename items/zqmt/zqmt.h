@@ -8,8 +8,8 @@
 
 #include "formats/inventor.h"
 #include "items/zqmt/edit_screen.h"
-#include "lib/context_block.h"
-#include "lib/product_index.h"
+#include "lib/base/context_block.h"
+#include "lib/data/product_index.h"
 #include "platform/station.h"
 
 namespace cvx {

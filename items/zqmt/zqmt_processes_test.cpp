@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "items/zqmt/test_support.h"
-#include "lib/product_index.h"
-#include "lib/run.h"
+#include "lib/data/product_index.h"
+#include "lib/base/run.h"
 
 namespace cvx::zqmt_test {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "formats/sysparam.h"
 #include "lib/common.h"
-#include "lib/date_entry.h"
-#include "lib/frame.h"
-#include "lib/messages.h"
-#include "lib/program_registry.h"
-#include "lib/run.h"
-#include "lib/sysparam.h"
+#include "lib/screen/date_entry.h"
+#include "lib/frame/frame.h"
+#include "lib/base/messages.h"
+#include "lib/frame/program_registry.h"
+#include "lib/base/run.h"
+#include "lib/data/sysparam.h"
 #include "platform/keyboard.h"
 
 namespace cvx {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "formats/sysparam.h"
-#include "lib/handoff.h"
-#include "lib/host.h"
+#include "lib/frame/handoff.h"
+#include "lib/frame/host.h"
 #include "platform/keyboard.h"
 #include "platform/test_station.h"
 

@@ -1,3 +1,3 @@
-#include "lib/host.h"
+#include "lib/frame/host.h"
 #include "suite/corvanex/corvanex.h"
 int main() { return cvx::program_main("CORVANEX", cvx::run_corvanex); }

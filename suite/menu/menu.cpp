@@ -4,10 +4,10 @@
 #include <string>
 
 #include "lib/common.h"
-#include "lib/frame.h"
-#include "lib/program_menu.h"
-#include "lib/program_registry.h"
-#include "lib/run.h"
+#include "lib/frame/frame.h"
+#include "lib/screen/program_menu.h"
+#include "lib/frame/program_registry.h"
+#include "lib/base/run.h"
 
 namespace cvx {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "lib/context_block.h"
+#include "lib/base/context_block.h"
 #include "platform/station.h"
 
 namespace cvx {

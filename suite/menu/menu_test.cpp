@@ -4,9 +4,9 @@
 
 #include <tuple>
 
-#include "lib/frame.h"
-#include "lib/handoff.h"
-#include "lib/host.h"
+#include "lib/frame/frame.h"
+#include "lib/frame/handoff.h"
+#include "lib/frame/host.h"
 #include "formats/sysparam.h"
 #include "platform/test_station.h"
 #include "suite/corvanex/corvanex.h"

@@ -1,3 +1,3 @@
-#include "lib/host.h"
+#include "lib/frame/host.h"
 #include "suite/zqrv/zqrv.h"
 int main() { return cvx::program_main("ZQRV", cvx::run_zqrv); }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/context_block.h"
+#include "lib/base/context_block.h"
 #include "platform/station.h"
 
 namespace cvx {

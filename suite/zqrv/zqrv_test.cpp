@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/host.h"
+#include "lib/frame/host.h"
 #include "platform/test_station.h"
 
 namespace cvx {

@@ -1,3 +1,3 @@
-#include "lib/host.h"
+#include "lib/frame/host.h"
 #include "suite/zrja/zrja.h"
 int main() { return cvx::program_main("ZRJA", cvx::run_zrja); }

@@ -1,9 +1,9 @@
 #include "suite/zrja/zrja.h"
 
-#include "lib/frame.h"
-#include "lib/messages.h"
-#include "lib/program_registry.h"
-#include "lib/run.h"
+#include "lib/frame/frame.h"
+#include "lib/base/messages.h"
+#include "lib/frame/program_registry.h"
+#include "lib/base/run.h"
 
 namespace cvx {
 

@@ -2,7 +2,7 @@
 // to MENU.
 #pragma once
 
-#include "lib/context_block.h"
+#include "lib/base/context_block.h"
 #include "platform/station.h"
 
 namespace cvx {

@@ -5,11 +5,11 @@
 #include "formats/codec.h"
 #include "formats/glspacct.h"
 #include "lib/common.h"
-#include "lib/frame.h"
-#include "lib/messages.h"
-#include "lib/program_registry.h"
-#include "lib/record_file.h"
-#include "lib/run.h"
+#include "lib/frame/frame.h"
+#include "lib/base/messages.h"
+#include "lib/frame/program_registry.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 
 namespace cvx {
 

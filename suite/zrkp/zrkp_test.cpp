@@ -4,7 +4,7 @@
 
 #include "formats/codec.h"
 #include "formats/glspacct.h"
-#include "lib/host.h"
+#include "lib/frame/host.h"
 #include "platform/test_station.h"
 
 namespace cvx {

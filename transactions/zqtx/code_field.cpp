@@ -1,6 +1,6 @@
 #include "transactions/zqtx/code_field.h"
 
-#include "lib/product_code_entry.h"
+#include "lib/screen/product_code_entry.h"
 
 namespace cvx::zqtx {
 

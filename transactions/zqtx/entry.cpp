@@ -9,13 +9,13 @@
 #include "formats/codec.h"
 #include "formats/index.h"
 #include "lib/common.h"
-#include "lib/code_entry.h"
-#include "lib/field_editor.h"
+#include "lib/screen/code_entry.h"
+#include "lib/screen/field_editor.h"
 #include "lib/mask.h"
-#include "lib/messages.h"
-#include "lib/option_window.h"
-#include "lib/record_file.h"
-#include "lib/run.h"
+#include "lib/base/messages.h"
+#include "lib/screen/option_window.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 
 namespace cvx::zqtx {
 

@@ -6,11 +6,11 @@
 #include "formats/index.h"
 #include "formats/inventor.h"
 #include "lib/common.h"
-#include "lib/index_search.h"
-#include "lib/item_history.h"
-#include "lib/messages.h"
-#include "lib/record_file.h"
-#include "lib/run.h"
+#include "lib/data/index_search.h"
+#include "lib/data/item_history.h"
+#include "lib/base/messages.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 
 namespace cvx::zqtx {
 

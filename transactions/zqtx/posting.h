@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/sales_figures.h"
+#include "lib/data/sales_figures.h"
 
 namespace cvx {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "lib/common.h"
-#include "lib/item_history.h"
-#include "lib/record_file.h"
-#include "lib/run.h"
+#include "lib/data/item_history.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 #include "transactions/zqtx/test_support.h"
 
 namespace cvx::zqtx {

@@ -2,7 +2,7 @@
 // posting to the item records, the sales figures and the item history.
 #pragma once
 
-#include "lib/context_block.h"
+#include "lib/base/context_block.h"
 #include "platform/station.h"
 
 namespace cvx {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/common.h"
-#include "lib/host.h"
+#include "lib/frame/host.h"
 #include "transactions/zqtx/entry.h"
 #include "transactions/zqtx/test_support.h"
 

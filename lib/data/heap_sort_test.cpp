@@ -1,0 +1,129 @@
+#include "lib/data/heap_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
+#include "lib/toolkit_test_support.h"
+#include "platform/test_station.h"
+
+namespace cvx {
+namespace {
+
+// Elements 1..n of a 1-based list (element 0 unused).
+std::vector<std::string> one_based(std::vector<std::string> v) {
+  v.insert(v.begin(), "unused");
+  return v;
+}
+
+std::vector<std::string> sorted_array(int key_start, int key_length, std::vector<std::string> v) {
+  std::vector<std::string> a = one_based(std::move(v));
+  SortArrayByKey(key_start, key_length, static_cast<int>(a.size()) - 1, a);
+  EXPECT_EQ(a[0], "unused");
+  a.erase(a.begin());
+  return a;
+}
+
+struct OrderCase {
+  const char* name;
+  int key_start, key_length;
+  std::vector<std::string> in, out;
+};
+class ArraySort : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(ArraySort, GivesThePartsOrder) {
+  const OrderCase& c = GetParam();
+  EXPECT_EQ(sorted_array(c.key_start, c.key_length, c.in), c.out);
+}
+
+// The orders of equal keys were worked out by hand from the heap-sort steps.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArraySort,
+    ::testing::Values(
+        OrderCase{"already_in_order", 1, 2, {"01", "02", "03", "04", "05"}, {"01", "02", "03", "04", "05"}},
+        OrderCase{"reverse_order", 1, 2, {"05", "04", "03", "02", "01"}, {"01", "02", "03", "04", "05"}},
+        OrderCase{"four_equal_keys", 1, 1, {"A1", "A2", "A3", "A4"}, {"A3", "A2", "A1", "A4"}},
+        OrderCase{"two_pairs_of_equal_keys", 1, 1, {"B1", "A1", "B2", "A2"}, {"A2", "A1", "B1", "B2"}},
+        // The characters outside the key do not break the tie: "zz" stays before "mm".
+        OrderCase{"key_in_the_middle_only", 3, 2, {"zzBBaa", "aaAAzz", "mmBByy"}, {"aaAAzz", "zzBBaa", "mmBByy"}},
+        OrderCase{"short_elements_and_prefixes", 2, 3, {"xabc", "x", "xab", "xa"}, {"x", "xa", "xab", "xabc"}},
+        OrderCase{"unsigned_byte_order", 1, 1, {"\xc9", "z", "A"}, {"A", "z", "\xc9"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ArraySortCounts, ZeroOneAndElementsBeyondTheCountAreUntouched) {
+  std::vector<std::string> a = one_based({"c", "b", "a"});
+  SortArrayByKey(1, 1, 0, a);
+  SortArrayByKey(1, 1, 1, a);
+  EXPECT_EQ(a, one_based({"c", "b", "a"}));
+  SortArrayByKey(1, 1, 2, a);
+  EXPECT_EQ(a, one_based({"b", "c", "a"}));
+  SortArrayByKey(1, 1, 99, a);  // cut to the list
+  EXPECT_EQ(a, one_based({"a", "b", "c"}));
+}
+
+TEST(ArraySortCounts, ThreeEqualKeysAmongOthersStayTogether) {
+  std::vector<std::string> out = sorted_array(1, 2, {"30x", "10a", "20p", "10b", "40z", "10c", "05q"});
+  std::vector<std::string> keys;
+  for (auto& s : out) keys.push_back(s.substr(0, 2));
+  EXPECT_EQ(keys, (std::vector<std::string>{"05", "10", "10", "10", "20", "30", "40"}));
+}
+
+struct FileSort : ::testing::Test {
+  ContextBlock cb = testing_support::filled_block();
+  TestStation st;
+  cvx::Run r{cb, st, "ZQLD"};
+  static constexpr int kLen = 16;
+
+  void write_records(const std::vector<std::string>& recs, int first = 1) {
+    r.files().open(5, "F:\\SORTWORK.RND", kLen);
+    for (size_t i = 0; i < recs.size(); ++i) r.files().write(5, first + static_cast<int>(i), recs[i]);
+  }
+  std::vector<std::string> read_records(int from, int to) {
+    std::vector<std::string> v;
+    for (int k = from; k <= to; ++k) v.push_back(r.files().read(5, k));
+    return v;
+  }
+};
+
+std::string rec16(const std::string& s) {
+  std::string r = s;
+  r.resize(16, ' ');
+  return r;
+}
+
+TEST_F(FileSort, GivesTheSameOrderAsTheArraySortAndLeavesTheRestAlone) {
+  std::mt19937 rng(7);
+  std::vector<std::string> recs;
+  for (int i = 0; i < 200; ++i) {
+    std::string key(1, static_cast<char>('A' + rng() % 6));  // many equal keys
+    recs.push_back(rec16("k" + key + "#" + std::to_string(i)));
+  }
+  recs.push_back(rec16("after the range"));
+  write_records(recs);
+  SortIndexFile(r, 2, 1, 200, 5, kLen);
+
+  std::vector<std::string> expected = one_based(std::vector<std::string>(recs.begin(), recs.end() - 1));
+  SortArrayByKey(2, 1, 200, expected);
+  expected.erase(expected.begin());
+  EXPECT_EQ(read_records(1, 200), expected);
+  EXPECT_EQ(r.files().read(5, 201), rec16("after the range"));
+}
+
+TEST_F(FileSort, HeaderRecordStaysWhenTheRangeStartsAtRecordTwo) {
+  write_records({rec16("HEADER"), rec16("B1"), rec16("A1"), rec16("B2"), rec16("A2")});
+  SortIndexFile(r, 1, 1, 4, 5, kLen, 2);
+  EXPECT_EQ(read_records(1, 5),
+            (std::vector<std::string>{rec16("HEADER"), rec16("A2"), rec16("A1"), rec16("B1"), rec16("B2")}));
+}
+
+TEST_F(FileSort, CountOfOneChangesNothing) {
+  write_records({rec16("Z"), rec16("A")});
+  SortIndexFile(r, 1, 1, 1, 5, kLen);
+  SortIndexFile(r, 1, 1, 0, 5, kLen);
+  EXPECT_EQ(read_records(1, 2), (std::vector<std::string>{rec16("Z"), rec16("A")}));
+}
+
+}  // namespace
+}  // namespace cvx

@@ -9,6 +9,7 @@
 #include "lib/data/other_files.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
+#include "lib/data/item_records.h"
 
 namespace cvx::zqmt {
 
@@ -90,7 +91,7 @@ AddResult AddItem(Program& p) {
   ProductLookup again = LookUpProduct(r, p.px, p.code, division);
   if (again.found()) {
     ItemRecord on_file;
-    if (LiveItemAt(p, again.item_record, &on_file)) {
+    if (ReadLiveItem(r, kInventoryFile, again.item_record, &on_file)) {
       unlock_all(r);
       r.kb().bell();
       ShowMessageAndWait(r, "The item '" + p.code + "' has just been added at another station.", 24,
@@ -115,7 +116,7 @@ AddResult AddItem(Program& p) {
   const int record = count + 1;
   ItemRecord rec = new_item_record(p.code, division, cb.country_code, cb.division_tax_rate_2);
   p.screen.save_into(rec, p.code, true);
-  WriteItem(p, record, rec);
+  WriteItem(r, kInventoryFile, record, rec);
   h.item_count = static_cast<int16_t>(count);
   ft.write(kInventoryFile, 1, encode(h));
   AppendProductKey(r, p.px, p.code, division, record);
@@ -129,9 +130,9 @@ AddResult AddItem(Program& p) {
     ProductLookup key = LookUpProduct(r, p.px, p.code, division);
     if (key.found() && key.item_record == record) KillProductKey(r, p.px, key);
     ft.lock(kInventoryFile);
-    rec = ReadItem(p, record);
+    rec = ReadItem(r, kInventoryFile, record);
     rec.product_code = kDeletedProductCode;
-    WriteItem(p, record, rec);
+    WriteItem(r, kInventoryFile, record, rec);
     ft.unlock(kInventoryFile);
     result = AddResult::Cancelled;
   } else {
@@ -139,9 +140,9 @@ AddResult AddItem(Program& p) {
     AddVendorAlias(r, p.px, p.hdr.vendor_code_alias_on, v.new_vendor_product_code, p.code, division, record);
     ft.lock(kInventoryFile);
     const int32_t held = ft.count(kInventoryFile);
-    rec = ReadItem(p, record);
+    rec = ReadItem(r, kInventoryFile, record);
     p.screen.save_into(rec, p.code, true);
-    WriteItem(p, record, rec);
+    WriteItem(r, kInventoryFile, record, rec);
     ft.write_count(kInventoryFile, held);
     ft.unlock(kInventoryFile);
     reopen(r, kInventoryFile);
@@ -158,7 +159,7 @@ void ChangeItem(Program& p) {
   const int record = p.found.item_record;
   put(r, 24, 1, CenteredText(r, "Saving to file. Please wait ..."));
   ft.lock(kInventoryFile);
-  ItemRecord rec = ReadItem(p, record);
+  ItemRecord rec = ReadItem(r, kInventoryFile, record);
   // Deleted at another station meanwhile: saving would bring it back without an index key.
   if (is_deleted_item(rec) || PadRight(rec.product_code, 12) != p.code) {
     ft.unlock(kInventoryFile);
@@ -169,7 +170,7 @@ void ChangeItem(Program& p) {
     return;
   }
   p.screen.save_into(rec, p.code, false);
-  WriteItem(p, record, rec);
+  WriteItem(r, kInventoryFile, record, rec);
   ft.unlock(kInventoryFile);
   clear_row_24(r);
   const ScreenValues& v = p.screen.values();
@@ -185,7 +186,7 @@ bool DeleteItem(Program& p) {
   bool deleted = false;
   ItemRecord rec;
   const ProductLookup own = LookUpProduct(r, p.px, p.code, p.ctx.division);
-  if (own.found() && LiveItemAt(p, own.item_record, &rec)) {
+  if (own.found() && ReadLiveItem(r, kInventoryFile, own.item_record, &rec)) {
     bool blocked = false;
     if (rec.bom_head > 0) {
       OpenOtherFile(r, kBillOfMaterialFile, OtherFile::BillOfMaterial);
@@ -205,7 +206,7 @@ bool DeleteItem(Program& p) {
         if (p.found.found() && p.found.key != own.key && p.found.item_record == own.item_record)
           KillProductKey(r, p.px, p.found);
         rec.product_code = kDeletedProductCode;
-        WriteItem(p, own.item_record, rec);
+        WriteItem(r, kInventoryFile, own.item_record, rec);
         ShowMessageAndWait(r, "The item '" + p.code + "' has been deleted.", 24, 0);
         deleted = true;
       }

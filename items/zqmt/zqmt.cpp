@@ -15,6 +15,7 @@
 #include "lib/frame/program_registry.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
+#include "lib/data/item_records.h"
 #include "lib/screen/screen_areas.h"
 #include "lib/data/sysparam.h"
 
@@ -182,20 +183,6 @@ bool InDivisionTable(const ContextBlock& cb, const std::string& division) {
 
 Program::Program(Run& run) : r(run), screen(run, ctx) {}
 
-ItemRecord ReadItem(Program& p, int record) { return decode_item_record(p.r.files().read(kInventoryFile, record)); }
-
-bool LiveItemAt(Program& p, int record, ItemRecord* rec) {
-  FileTable& ft = p.r.files();
-  if (record < 2 || record > ft.records_in_file(kInventoryFile)) return false;
-  *rec = ReadItem(p, record);
-  const std::string code = PadRight(rec->product_code, 12);
-  return !is_deleted_item(*rec) && code.find_first_not_of(std::string(" \0", 2)) != std::string::npos;
-}
-
-void WriteItem(Program& p, int record, const ItemRecord& rec) {
-  p.r.files().write(kInventoryFile, record, encode(rec));
-}
-
 void StartUp(Program& p) {
   Run& r = p.r;
   ContextBlock& cb = r.cb;
@@ -275,7 +262,7 @@ namespace {
 // Reads the item an entry points to and makes it the current item; an entry whose code is not the
 // item's own product code is an alias of that item, which is then worked on under its own code.
 bool TakeFoundItem(Program& p, ItemRecord& rec) {
-  if (!LiveItemAt(p, p.found.item_record, &rec)) return false;
+  if (!ReadLiveItem(p.r, kInventoryFile, p.found.item_record, &rec)) return false;
   p.code = PadRight(rec.product_code, 12);
   return true;
 }
@@ -307,15 +294,7 @@ ProductCodeEntryOut PromptProductCode(Run& r, int index_file, int inventory_file
   in.division = division;
   in.code = std::string(12, ' ');
   in.program_code = "ZQMT";
-  in.browse.filter_pattern = division;
-  in.browse.index_entry_count = index_count;
-  in.browse.list_entry_count = static_cast<int>(overflow_list.size());
-  in.browse.filter_offset = 12;
-  in.browse.column_b = BrowseColumn{inventory_file, 12, 2, "", 2, ""};
-  in.browse.heading_key = "Code";
-  in.browse.heading_a = "Description";
-  in.browse.heading_b = "Dv";
-  in.browse.prompt = "Enter inventory code";
+  in.browse = ItemListLayout(inventory_file, division, index_count, in.list_count, "Enter inventory code");
   return EnterProductCode(r, in);
 }
 

@@ -57,10 +57,5 @@ void ChangeItem(Program& p);
 // True when the item was deleted.
 bool DeleteItem(Program& p);
 
-ItemRecord ReadItem(Program& p, int record);
-// True when the record lies in the file and holds an item that is not deleted.
-bool LiveItemAt(Program& p, int record, ItemRecord* rec);
-void WriteItem(Program& p, int record, const ItemRecord& rec);
-
 }  // namespace zqmt
 }  // namespace cvx

@@ -239,4 +239,27 @@ void FileTable::remove(const std::string& system_name, Loc loc) {
   with_retry(r_, [&] { return err::code_for(r_.st.fs().remove(host), err::Action::Other); }, loc);
 }
 
+ScopedFileLock::ScopedFileLock(Run& r, int file_number)
+    : r_(r), n_(file_number), pending_(std::uncaught_exceptions()) {
+  r_.files().lock(n_);
+  held_ = true;
+}
+
+ScopedFileLock::~ScopedFileLock() {
+  if (!held_) return;
+  if (std::uncaught_exceptions() > pending_) {
+    // Unlocking could itself end in the error handler; closing frees the lock without a question.
+    r_.files().close(n_);
+    return;
+  }
+  r_.files().unlock(n_);
+}
+
+void ScopedFileLock::release() {
+  if (!held_) return;
+  held_ = false;
+  r_.files().unlock(n_);
+}
+
+
 }  // namespace cvx

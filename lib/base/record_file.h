@@ -91,4 +91,22 @@ class FileTable {
   std::unique_ptr<OpenFile> slots_[100];
 };
 
+// Holds a file's whole-file lock for a scope. A program that ends inside the scope closes the file,
+// which frees the lock for the other stations.
+class ScopedFileLock {
+ public:
+  ScopedFileLock(Run& r, int file_number);
+  ~ScopedFileLock();
+  ScopedFileLock(const ScopedFileLock&) = delete;
+  ScopedFileLock& operator=(const ScopedFileLock&) = delete;
+  void release();
+
+ private:
+  Run& r_;
+  int n_;
+  bool held_ = false;
+  int pending_;
+};
+
+
 }  // namespace cvx

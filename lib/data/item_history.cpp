@@ -11,40 +11,9 @@
 #include "lib/common.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
+#include "lib/data/item_records.h"
 
 namespace cvx {
-
-ScopedFileLock::ScopedFileLock(Run& r, int file_number)
-    : r_(r), n_(file_number), pending_(std::uncaught_exceptions()) {
-  r_.files().lock(n_);
-  held_ = true;
-}
-
-ScopedFileLock::~ScopedFileLock() {
-  if (!held_) return;
-  if (std::uncaught_exceptions() > pending_) {
-    // Unlocking could itself end in the error handler; closing frees the lock without a question.
-    r_.files().close(n_);
-    return;
-  }
-  r_.files().unlock(n_);
-}
-
-void ScopedFileLock::release() {
-  if (!held_) return;
-  held_ = false;
-  r_.files().unlock(n_);
-}
-
-void ChangeItemRecord(Run& r, int inventory_file, int32_t record,
-                      const std::function<bool(std::string&)>& change) {
-  if (record < 2) return;
-  FileTable& f = r.files();
-  ScopedFileLock held(r, inventory_file);
-  std::string rec = f.read(inventory_file, record);
-  if (change(rec)) f.write(inventory_file, record, rec);
-  held.release();
-}
 
 std::string NumberText(double value, int digits) {
   char buf[64];

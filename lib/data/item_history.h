@@ -1,6 +1,5 @@
 // The item history file INBKET as stock movements append to it: one record per movement, linked
-// at the tail of the item's chain. Also the rewrite of one item record under the INVENTOR lock,
-// which every step of a posting uses so that no station writes back a stale copy of an item.
+// at the tail of the item's chain.
 #pragma once
 
 #include <cstdint>
@@ -10,29 +9,6 @@
 namespace cvx {
 
 class Run;
-
-// Holds a file's whole-file lock for a scope. A program that ends inside the scope closes the file,
-// which frees the lock for the other stations.
-class ScopedFileLock {
- public:
-  ScopedFileLock(Run& r, int file_number);
-  ~ScopedFileLock();
-  ScopedFileLock(const ScopedFileLock&) = delete;
-  ScopedFileLock& operator=(const ScopedFileLock&) = delete;
-  void release();
-
- private:
-  Run& r_;
-  int n_;
-  bool held_ = false;
-  int pending_;
-};
-
-// Reads item record `record` of the open INVENTOR number under its whole-file lock, hands the
-// 256 bytes to change, writes them back when change returns true, and unlocks: the lock is held
-// for this one record. change alters only the bytes of its own fields.
-void ChangeItemRecord(Run& r, int inventory_file, int32_t record,
-                      const std::function<bool(std::string&)>& change);
 
 struct HistoryAppend {
   int inventory_file = 4;

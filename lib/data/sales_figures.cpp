@@ -7,6 +7,7 @@
 #include "lib/data/item_history.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
+#include "lib/data/item_records.h"
 
 namespace cvx {
 

@@ -241,4 +241,19 @@ ProductCodeEntryOut EnterProductCode(Run& r, const ProductCodeEntryIn& in) {
   return e.run();
 }
 
+BrowseLayout ItemListLayout(int inventory_file, const std::string& division, int index_count, int list_count,
+                            const std::string& prompt) {
+  BrowseLayout b;
+  b.filter_pattern = division;
+  b.index_entry_count = index_count;
+  b.list_entry_count = list_count;
+  b.filter_offset = 12;
+  b.column_b = BrowseColumn{inventory_file, 12, 2, "", 2, ""};
+  b.heading_key = "Code";
+  b.heading_a = "Description";
+  b.heading_b = "Dv";
+  b.prompt = prompt;
+  return b;
+}
+
 }  // namespace cvx

@@ -47,4 +47,9 @@ struct ProductCodeEntryOut {
 
 ProductCodeEntryOut EnterProductCode(Run& r, const ProductCodeEntryIn& in);
 
+// The browse window's item list of one division: code, description and division of the items whose
+// division field (INVENTOR offset 12) is `division`, stepping through at most the counts given.
+BrowseLayout ItemListLayout(int inventory_file, const std::string& division, int index_count, int list_count,
+                            const std::string& prompt);
+
 }  // namespace cvx

@@ -20,14 +20,7 @@ CodeFieldOut EnterLineCode(Run& r, const CodeFieldIn& c) {
   // A blank code comes back, so that the keys can leave an empty line; the line refuses it.
   in.blank_code_ok = 1;
   // The window steps through no more entries than its layout allows, and lists the division only.
-  in.browse.index_entry_count = c.index_count;
-  in.browse.filter_pattern = c.division;
-  in.browse.filter_offset = 12;
-  in.browse.column_b = BrowseColumn{c.inventory_file, 12, 2, "", 2, ""};
-  in.browse.heading_key = "Code";
-  in.browse.heading_a = "Description";
-  in.browse.heading_b = "Dv";
-  in.browse.prompt = c.prompt;
+  in.browse = ItemListLayout(c.inventory_file, c.division, c.index_count, 0, c.prompt);
   const ProductCodeEntryOut out = EnterProductCode(r, in);
   return {out.code, out.found ? out.item_record : int16_t(0), out.exit_key};
 }

@@ -16,6 +16,7 @@
 #include "lib/screen/option_window.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
+#include "lib/data/item_records.h"
 
 namespace cvx::zqtx {
 
@@ -260,7 +261,7 @@ void Entry::go_to_line(int line) {
 
 void Entry::read_item(int16_t record) {
   have_item_ = record > 0;
-  item_ = have_item_ ? decode_item_record(r_.files().read(kInventoryFile, record)) : ItemRecord{};
+  item_ = have_item_ ? ReadItem(r_, kInventoryFile, record) : ItemRecord{};
   q1_ = round4(static_cast<double>(item_.qty_1));
   q2_ = round4(static_cast<double>(item_.qty_2));
   c1_ = round4(item_.cost_1);
@@ -502,7 +503,7 @@ void Entry::enter_target_division() {
     PostingSetup ps;
     ps.index_file = kIndexFile;
     ps.inventory_file = kInventoryFile;
-    if (FindItemRecord(r_, ps, cur_.product_code, chosen) == 0) {
+    if (FindIndexedItem(r_, ps.index_file, ps.inventory_file, cur_.product_code, chosen) == 0) {
       refuse("This item does not exist in this division.");
       help(4);
       continue;

@@ -8,6 +8,7 @@
 #include "lib/common.h"
 #include "lib/data/index_search.h"
 #include "lib/data/item_history.h"
+#include "lib/data/item_records.h"
 #include "lib/base/messages.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
@@ -197,29 +198,10 @@ SideResult PostTransactionLine(Run& r, const PostingSetup& ps, int movement_type
   return res;
 }
 
-int32_t FindItemRecord(Run& r, const PostingSetup& ps, const std::string& code, const std::string& division) {
-  FileTable& f = r.files();
-  // The count as it stands now: the item maintenance may have merged new keys in since start-up.
-  const int count = f.count(ps.index_file);
-  if (count <= 0) return 0;
-  IndexSearchInput in;
-  in.key_length = static_cast<int>(kIndexKeyLength);
-  in.rest_length = 0;
-  in.entry_count = count;
-  in.file_number = ps.index_file;
-  in.search_key = index_key(code, division);
-  const IndexSearchResult found = FindIndexEntry(r, in);
-  if (!found.found || found.record_pointer < 2) return 0;
-  const ItemRecord item = decode_item_record(f.read(ps.inventory_file, found.record_pointer));
-  if (item.product_code != pad(code, 12) || item.division != pad(division, 2)) return 0;
-  return found.record_pointer;
-}
-
 SaveOutcome SaveTransaction(Run& r, const PostingSetup& ps, int movement_type,
                             const std::vector<TransactionLine>& lines) {
   SaveOutcome out;
   Screen& s = r.scr();
-  FileTable& f = r.files();
   if (movement_type != kOnOrder && !ps.period.valid) {
     out.refused = true;
     r.kb().bell();
@@ -241,15 +223,15 @@ SaveOutcome SaveTransaction(Run& r, const PostingSetup& ps, int movement_type,
 
     int32_t record = 0;
     if (line.record > 0) {
-      const ItemRecord item = decode_item_record(f.read(ps.inventory_file, line.record));
+      const ItemRecord item = ReadItem(r, ps.inventory_file, line.record);
       record = item.product_code == code && item.division == division
                    ? line.record
-                   : FindItemRecord(r, ps, code, division);
+                   : FindIndexedItem(r, ps.index_file, ps.inventory_file, code, division);
     }
     int32_t target = 0;
     if (record > 0 && movement_type == kTransferStock) {
       // Looked up before the sending side, so that goods never leave without arriving.
-      target = FindItemRecord(r, ps, code, pad(line.unit, 2));
+      target = FindIndexedItem(r, ps.index_file, ps.inventory_file, code, pad(line.unit, 2));
       if (target == 0) record = 0;
     }
     if (record <= 0) {

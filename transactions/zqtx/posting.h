@@ -71,10 +71,6 @@ struct SideResult {
 SideResult PostTransactionLine(Run& r, const PostingSetup& ps, int movement_type, const TransactionLine& line,
                                int32_t record, const std::string& posting_division, int side);
 
-// The INVENTOR record of code + division by the product index, checked against the item it
-// names; 0 when there is none.
-int32_t FindItemRecord(Run& r, const PostingSetup& ps, const std::string& code, const std::string& division);
-
 struct SaveOutcome {
   bool refused = false;            // nothing saved (a fiscal period outside 1..36)
   int posted = 0;                  // lines posted

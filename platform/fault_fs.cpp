@@ -1,5 +1,7 @@
 #include "platform/fault_fs.h"
 
+#include <unistd.h>
+
 namespace cvx {
 
 struct FaultFileSystem::State {
@@ -12,6 +14,14 @@ struct FaultFileSystem::State {
   };
   std::vector<Fault> faults;
   int injected = 0;
+  int writes = 0;
+  int stop_at = 0;  // 0: no stop
+  std::string stop_part;
+
+  void before_write(const std::string& path) {
+    if (stop_at > 0 && (stop_part.empty() || path.find(stop_part) != std::string::npos) && --stop_at == 0)
+      _exit(kStopExitCode);
+  }
 
   // The planted status for this operation, or Ok.
   FsStatus check(FsOp op, const std::string& path, const std::string* other = nullptr) {
@@ -50,6 +60,8 @@ class FaultFile : public File {
   }
   FsStatus write(uint64_t off, const void* buf, size_t n) override {
     if (FsStatus s = st_->check(FsOp::Write, path()); s != FsStatus::Ok) return s;
+    st_->before_write(path());
+    ++st_->writes;
     return base_->write(off, buf, n);
   }
   FsStatus size(uint64_t* out) override {
@@ -97,6 +109,13 @@ void FaultFileSystem::fail_after(int skip, FsOp op, const std::string& path_part
 void FaultFileSystem::clear() { state_->faults.clear(); }
 
 int FaultFileSystem::injected() const { return state_->injected; }
+
+void FaultFileSystem::stop_before_write(int k, const std::string& path_part) {
+  state_->stop_at = k < 0 ? 0 : k;
+  state_->stop_part = path_part;
+}
+
+int FaultFileSystem::writes() const { return state_->writes; }
 
 int FaultFileSystem::pending() const {
   int n = 0;

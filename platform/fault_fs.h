@@ -6,6 +6,7 @@
 //   fs.fail(FsOp::Write, "INVENTOR", FsStatus::DiskFull);      // the next write to INVENTOR*
 //   fs.fail(FsOp::Lock, "INBKET", FsStatus::InUse, 3);          // the next three locks
 //   fs.fail(FsOp::Open, "", FsStatus::Io, FaultFileSystem::kAlways);
+//   fs.stop_before_write(5);   // the process ends (_exit) just before its fifth write: a kill
 #pragma once
 
 #include <memory>
@@ -33,6 +34,14 @@ class FaultFileSystem : public FileSystem {
   // Lets `skip` matching operations through before the fault starts.
   void fail_after(int skip, FsOp op, const std::string& path_part, FsStatus status, int count = 1);
   void clear();
+
+  // Ends the process with _exit(kStopExitCode) just before the k-th write (counted from now, 1 for
+  // the next) to a path containing path_part: nothing after it runs, no destructor, no handler,
+  // as when the process is killed. For a child process of a test; 0 turns it off.
+  static constexpr int kStopExitCode = 86;
+  void stop_before_write(int k, const std::string& path_part = "");
+  // Writes let through so far (every path), for finding how many writes a piece of work makes.
+  int writes() const;
 
   // Failures produced so far, and those still planted (kAlways counts as one).
   int injected() const;

@@ -1,5 +1,8 @@
 #include "platform/fault_fs.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/test_station.h"
@@ -56,6 +59,30 @@ TEST(FaultFileSystem, RenameMatchesEitherNameAndAnyMatchesEveryKind) {
   std::unique_ptr<File> f;
   EXPECT_EQ(fs.open(st.data_file("A.NEW"), Share::Exclusive, false, &f), FsStatus::Io);
   EXPECT_EQ(fs.remove(st.data_file("A.NEW")), FsStatus::Ok);
+}
+
+TEST(FaultFileSystem, StopBeforeTheKthWriteEndsTheProcessWithTheEarlierWritesDone) {
+  TestStation st;
+  auto base = make_posix_file_system();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    FaultFileSystem fs(*base);
+    std::unique_ptr<File> other, f;
+    if (fs.open(st.data_file("OTHER"), Share::Shared, true, &other) != FsStatus::Ok) _exit(1);
+    if (fs.open(st.data_file("W"), Share::Shared, true, &f) != FsStatus::Ok) _exit(1);
+    fs.stop_before_write(2, "/W");
+    other->write(0, "o", 1);  // another path: not counted
+    f->write(0, "a", 1);
+    f->write(1, "b", 1);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), FaultFileSystem::kStopExitCode);
+  EXPECT_EQ(read_host_file(st.data_file("W")), "a");
+  EXPECT_EQ(read_host_file(st.data_file("OTHER")), "o");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_fs.h"
 #include "platform/station.h"
 
 namespace cvx {
@@ -105,6 +106,14 @@ class TestStation : public Station {
   std::string root_;  // removed by the station that made it
   std::string data_dir_;
   bool owns_root_ = false;
+};
+
+// A test station whose file system fails, or stops the process, where a test plants it.
+struct FaultStation : TestStation {
+  FaultStation() : fault(*base) { fs_ = &fault; }
+  explicit FaultStation(const TestStation& same_data_as) : TestStation(same_data_as, 0), fault(*base) { fs_ = &fault; }
+  std::unique_ptr<FileSystem> base = make_posix_file_system();
+  FaultFileSystem fault;
 };
 
 // Reads a whole host file (empty when missing).

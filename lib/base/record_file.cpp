@@ -179,6 +179,28 @@ int32_t FileTable::records_in_file(int n, Loc loc) {
   return static_cast<int32_t>(recs);
 }
 
+int32_t FileTable::checked_count(int n, CountRule rule, Loc loc) {
+  OpenFile& of = get(n, loc);
+  const std::string head = read(n, 1, loc);
+  const bool wide = of.count_bytes == 4;
+  const int32_t c = wide ? codec::get_i32(head, 0) : codec::get_i16(head, 0);
+  uint64_t size = 0;
+  with_retry(r_, [&] { return err::code_for(of.file->size(&size), err::Action::Read); }, loc);
+  const uint64_t whole = size / of.len;
+  const int32_t most = wide ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int16_t>::max();
+  const std::string count_text = "count " + std::to_string(c);
+  if (c < 0) StopOnDamagedFile(r_, n, count_text + " is negative", loc);
+  if (c >= most) StopOnDamagedFile(r_, n, count_text + " is at its limit", loc);
+  // An empty file stands for a count of 0.
+  if (size == 0 && c == 0) return 0;
+  const uint64_t records = whole == 0 ? 0 : whole - 1;
+  if (static_cast<uint64_t>(c) > records)
+    StopOnDamagedFile(r_, n, count_text + " is past its " + std::to_string(records) + " records", loc);
+  if (rule == CountRule::Exact && static_cast<uint64_t>(c) < records)
+    StopOnDamagedFile(r_, n, count_text + " is below its " + std::to_string(records) + " records", loc);
+  return c;
+}
+
 void FileTable::flush(int n, Loc loc) {
   OpenFile& of = get(n, loc);
   with_retry(r_, [&] { return err::code_for(of.file->sync(), err::Action::Other); }, loc);
@@ -237,6 +259,22 @@ void FileTable::remove(const std::string& system_name, Loc loc) {
     if (s && s->host == host) s.reset();
   std::unique_ptr<File> held = hold_alone(r_, host, loc);
   with_retry(r_, [&] { return err::code_for(r_.st.fs().remove(host), err::Action::Other); }, loc);
+}
+
+void StopOnDamagedFile(Run& r, int file_number, const std::string& what, std::source_location loc) {
+  std::string name = r.files().system_name(file_number);
+  const size_t sep = name.find_last_of("\\:/");
+  if (sep != std::string::npos) name = name.substr(sep + 1);
+  if (name.empty()) name = "File " + std::to_string(file_number);
+  Screen& s = r.scr();
+  s.locate(25, 1);
+  s.print(std::string(79, ' '));
+  s.locate(25, 1);
+  std::string text = name + " is damaged: " + what + ".";
+  if (text.size() + 21 <= 79) text += " Nothing was written.";
+  s.print(text.substr(0, 79));
+  r.kb().bell();
+  throw ProgramEnd{ProgramEnd::Kind::Fatal, "", err::kDamagedFile, static_cast<int>(loc.line())};
 }
 
 ScopedFileLock::ScopedFileLock(Run& r, int file_number)

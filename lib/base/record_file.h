@@ -67,6 +67,14 @@ class FileTable {
 
   // Whole records the file holds (a torn tail counts as one).
   int32_t records_in_file(int n, Loc loc = Loc::current());
+
+  // The header's count N checked against the file before anything is written by it. Damage, which
+  // ends the program with the message naming the file (StopOnDamagedFile): N negative, N + 1 past
+  // the file's whole records, N at the largest count its header holds (no record can follow), and
+  // with Exact also N + 1 below the whole records (read it under the file's lock, where no other
+  // station is appending). AtMost is for INDEX, whose records after N + 1 may be stale entries.
+  enum class CountRule { Exact, AtMost };
+  int32_t checked_count(int n, CountRule rule, Loc loc = Loc::current());
   // Flushes the file to disk.
   void flush(int n, Loc loc = Loc::current());
   // Cuts the file to its first `records` records (0: length 0). The file keeps its name, so a
@@ -90,6 +98,11 @@ class FileTable {
   Run& r_;
   std::unique_ptr<OpenFile> slots_[100];
 };
+
+// A file whose header or record pointers cannot be right. The message names the file and what is
+// wrong, and the program ends there (the error handler's fatal stop): call it before the first write.
+[[noreturn]] void StopOnDamagedFile(Run& r, int file_number, const std::string& what,
+                                    std::source_location loc = std::source_location::current());
 
 // Holds a file's whole-file lock for a scope. A program that ends inside the scope closes the file,
 // which frees the lock for the other stations.

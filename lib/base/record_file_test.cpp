@@ -13,13 +13,6 @@ namespace {
 
 const std::string kIndex = "F:\\INDEX.RND";
 
-// A station whose file system fails where a test plants a fault.
-struct FaultStation : TestStation {
-  FaultStation() : fault(*base) { fs_ = &fault; }
-  std::unique_ptr<FileSystem> base = make_posix_file_system();
-  FaultFileSystem fault;
-};
-
 struct Records : ::testing::Test {
   ContextBlock cb;
   FaultStation st;
@@ -110,6 +103,51 @@ TEST_F(Records, TornLastRecordStaysReadable) {
   EXPECT_EQ(ft.append(1, "fresh"), 3);  // the count decides, the torn bytes are overwritten
   EXPECT_EQ(ft.read(1, 3), "fresh           ");
   EXPECT_EQ(ft.read(1, 2), "0123456789ABCDEF");
+}
+
+struct CountCase {
+  const char* name;
+  int32_t count;
+  int data_records;  // whole data records after the header
+  bool torn_tail;    // a part record after them
+  FileTable::CountRule rule;
+  const char* damage;  // "" when the count stands
+};
+
+TEST_F(Records, CheckedCountsRefuseWhatTheFileCannotHold) {
+  using R = FileTable::CountRule;
+  const CountCase cases[] = {
+      {"exact", 3, 3, false, R::Exact, ""},
+      {"exact with a torn tail", 3, 3, true, R::Exact, ""},
+      {"below the records", 2, 3, false, R::Exact, "count 2 is below its 3 records"},
+      {"below, stale entries allowed", 2, 3, false, R::AtMost, ""},
+      {"past the records", 4, 3, false, R::AtMost, "count 4 is past its 3 records"},
+      {"into the torn tail", 4, 3, true, R::Exact, "count 4 is past its 3 records"},
+      {"negative", -2, 3, false, R::AtMost, "count -2 is negative"},
+      {"at the largest count", 32767, 3, false, R::AtMost, "count 32767 is at its limit"},
+  };
+  for (const CountCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes(16 * (1 + c.data_records) + (c.torn_tail ? 5 : 0), 'x');
+    codec::put_i16(bytes, 0, static_cast<int16_t>(c.count));
+    write_host_file(host("INDEX.RND"), bytes);
+    ft.open(1, kIndex, 16);
+    if (*c.damage == 0) {
+      EXPECT_EQ(ft.checked_count(1, c.rule), c.count);
+      continue;
+    }
+    try {
+      ft.checked_count(1, c.rule);
+      ADD_FAILURE() << "no stop";
+    } catch (const ProgramEnd& e) {
+      EXPECT_EQ(e.error_code, err::kDamagedFile);
+      EXPECT_EQ(st.trimmed_row(25), std::string("INDEX.RND is damaged: ") + c.damage + ". Nothing was written.");
+    }
+    EXPECT_EQ(read_host_file(host("INDEX.RND")), bytes);
+  }
+  write_host_file(host("INDEX.RND"), "");
+  ft.open(1, kIndex, 16);
+  EXPECT_EQ(ft.checked_count(1, R::Exact), 0);  // an empty file counts 0
 }
 
 TEST_F(Records, DamagedFilesAndBadNumbersEndTheProgramClearly) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include "lib/base/run.h"
 #include "platform/test_station.h"
 
@@ -25,6 +27,7 @@ struct MessageCase {
   bool two_rows;
 };
 
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << testing_names::Name(0, "length", c.length).substr(2); }
 class MessageColumns : public Dialogs, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(MessageColumns, PlacesMessageAndPrompt) {
@@ -50,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, MessageColumns,
                          ::testing::Values(MessageCase{22, 16, false}, MessageCase{50, 2, false},
                                            MessageCase{49, 2, false}, MessageCase{47, 4, false},
                                            MessageCase{51, 15, true}, MessageCase{52, 14, true},
-                                           MessageCase{53, 14, true}, MessageCase{79, 1, true}));
+                                           MessageCase{53, 14, true}, MessageCase{79, 1, true}),
+    [](const auto& i) { return testing_names::Name(i.index, "length", i.param.length); });
 
 TEST_F(Dialogs, PrinterMessageOnRow25) {
   show_waiting(r, "Printer is not ready. ", 25);
@@ -93,6 +97,7 @@ struct AskCase {
   std::string echo;
 };
 
+void PrintTo(const AskCase& c, std::ostream* os) { *os << testing_names::Name(0, c.keys, "answers", c.answer).substr(2); }
 class AskKeys : public Dialogs, public ::testing::WithParamInterface<AskCase> {};
 
 TEST_P(AskKeys, AnswersAndEchoes) {
@@ -112,7 +117,8 @@ TEST_P(AskKeys, AnswersAndEchoes) {
 INSTANTIATE_TEST_SUITE_P(Keys, AskKeys,
                          ::testing::Values(AskCase{"1", "Y", "Yes"}, AskCase{"0", "N", "No "},
                                            AskCase{"Y", "Y", "Yes"}, AskCase{"y", "Y", "Yes"},
-                                           AskCase{"n", "N", "No "}, AskCase{"x{Enter}{Esc}{F3}2N", "N", "No "}));
+                                           AskCase{"n", "N", "No "}, AskCase{"x{Enter}{Esc}{F3}2N", "N", "No "}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.keys, "answers", i.param.answer); });
 
 TEST_F(Dialogs, AskKeepsGivenColumnAndClearsInBackgroundColour) {
   cb.colour_background = 1;

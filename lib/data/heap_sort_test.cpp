@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include <random>
 
 #include "lib/base/record_file.h"
@@ -31,6 +33,7 @@ struct OrderCase {
   int key_start, key_length;
   std::vector<std::string> in, out;
 };
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << testing_names::Name(0, c.name).substr(2); }
 class ArraySort : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(ArraySort, GivesThePartsOrder) {

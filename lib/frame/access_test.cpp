@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include "lib/base/run.h"
 #include "platform/test_station.h"
 
@@ -15,6 +17,7 @@ struct AccessCase {
   bool message;
 };
 
+void PrintTo(const AccessCase& c, std::ostream* os) { *os << testing_names::Name(0, c.code, "level", c.level, "gives", c.result).substr(2); }
 class Access : public ::testing::TestWithParam<AccessCase> {};
 
 TEST_P(Access, Decides) {
@@ -42,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AccessCase{"ZQGC", "5", "@@@@", true}, AccessCase{"ZQTL", "7", "@@@@", true},
                       AccessCase{"ZQRE", "9", "@@@@", false}, AccessCase{"ZQMN", "9", "@@@@", false},
                       AccessCase{"zqmt", "9", "@@@@", false}, AccessCase{"ZQCT", "9", "@@@@", false},
-                      AccessCase{"ZQMT", "", "@@@@", true}, AccessCase{"ZQMT", "55", "@@@@", true}));
+                      AccessCase{"ZQMT", "", "@@@@", true}, AccessCase{"ZQMT", "55", "@@@@", true}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.code, "level", i.param.level, "gives", i.param.result); });
 
 TEST(AccessTable, LevelNinePassesEveryRow) {
   for (const char* code : {"ZQPA", "ZQYE", "ZQTX", "ZQMT", "ZQLD", "ZQHW", "ZQGA", "ZQGB", "ZQGC", "ZQSN",

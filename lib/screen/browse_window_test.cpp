@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include "lib/screen/code_lookup_test_support.h"
 
 namespace cvx {
@@ -164,6 +166,7 @@ struct PagingCase {
   int cursor;       // the cursor line
 };
 
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << testing_names::Name(0, c.keys, "page", c.first, "line", c.cursor).substr(2); }
 class BrowsePaging : public Browse, public ::testing::WithParamInterface<PagingCase> {};
 
 // Twenty entries in an eight-line window.
@@ -184,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"{Down}{PgUp}", 1, 8, 2}, PagingCase{"{Up}", 1, 8, 1},
                       PagingCase{"{PgDn}{Up}", 1, 8, 8}, PagingCase{"{PgDn}{PgUp}", 1, 8, 8},
                       PagingCase{"{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 9, 16, 1},
-                      PagingCase{"{End}{Home}", 1, 8, 1}));
+                      PagingCase{"{End}{Home}", 1, 8, 1}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.keys, "page", i.param.first, "line", i.param.cursor); });
 
 TEST_F(Browse, OverflowListEntriesMergeInKeyOrderBothWays) {
   // The odd codes live in the overflow list, the even ones in the index.
@@ -218,6 +222,7 @@ struct FilterCase {
   char first_digit;  // of every division shown; 0: any
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << testing_names::Name(0, "pattern", c.pattern, "lines", c.lines).substr(2); }
 class BrowseFilter : public Browse, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(BrowseFilter, ListsTheMatchingDivisions) {
@@ -244,7 +249,8 @@ TEST_P(BrowseFilter, ListsTheMatchingDivisions) {
 
 INSTANTIATE_TEST_SUITE_P(Patterns, BrowseFilter,
                          ::testing::Values(FilterCase{"??", 12, 0}, FilterCase{"0?", 6, '0'}, FilterCase{"?2", 6, 0},
-                                           FilterCase{"11", 3, 0}, FilterCase{"21", 0, 0}));
+                                           FilterCase{"11", 3, 0}, FilterCase{"21", 0, 0}),
+    [](const auto& i) { return testing_names::Name(i.index, "pattern", i.param.pattern, "lines", i.param.lines); });
 
 TEST_F(Browse, TypedPrefixPutsTheCursorOnTheLastEntrySharingIt) {
   std::vector<Item> items = numbered(20);

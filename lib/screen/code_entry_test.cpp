@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include "formats/codec.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
@@ -92,6 +94,7 @@ struct AcceptCase {
   bool blank_ok;
   const char* code;
 };
+void PrintTo(const AcceptCase& c, std::ostream* os) { *os << testing_names::Name(0, c.caller, c.keys, c.blank_ok ? "blank_ok" : "blank_refused").substr(2); }
 class CodeLookupAccepts : public CodeLookup, public ::testing::WithParamInterface<AcceptCase> {};
 
 TEST_P(CodeLookupAccepts, WithoutALookup) {
@@ -112,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodeLookupAccepts,
                                            AcceptCase{"ZRAB", "B?{Enter}", false, "B?    "},
                                            AcceptCase{"ZRAB", "CASH{Enter}", false, "CASH  "},
                                            AcceptCase{"ZRDX", "ZED{Enter}", false, "ZED   "},
-                                           AcceptCase{"ZRNB", "ZED{Enter}", false, "ZED   "}));
+                                           AcceptCase{"ZRNB", "ZED{Enter}", false, "ZED   "}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.caller, i.param.keys, i.param.blank_ok ? "blank_ok" : "blank_refused"); });
 
 struct StepCase {
   const char* start;
@@ -120,6 +124,7 @@ struct StepCase {
   const char* code;
   int bells;
 };
+void PrintTo(const StepCase& c, std::ostream* os) { *os << testing_names::Name(0, c.start, c.keys, "to", c.code).substr(2); }
 class CodeLookupSteps : public CodeLookup, public ::testing::WithParamInterface<StepCase> {};
 
 // The merged sequence is ADAMS BAKER CARTER DAVIS EVANS FOSTER.
@@ -138,12 +143,14 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"CZ", "{F3}", "CARTER", 0}, StepCase{"CZ", "{F4}", "DAVIS ", 0},
                       // Past the end the code goes blank; the same key again only beeps; back brings the last.
                       StepCase{"FOSTER", "{F4}", "      ", 0}, StepCase{"FOSTER", "{F4}{F4}", "      ", 1},
-                      StepCase{"FOSTER", "{F4}{F4}{F3}", "FOSTER", 1}));
+                      StepCase{"FOSTER", "{F4}{F4}{F3}", "FOSTER", 1}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.start, i.param.keys, "to", i.param.code); });
 
 struct NearestCase {
   const char* typed;
   const char* offered;
 };
+void PrintTo(const NearestCase& c, std::ostream* os) { *os << testing_names::Name(0, c.typed, "offers", c.offered).substr(2); }
 class CodeLookupNearest : public CodeLookup, public ::testing::WithParamInterface<NearestCase> {};
 
 TEST_P(CodeLookupNearest, OffersTheKeyThatSharesTheLongerBeginning) {
@@ -155,7 +162,8 @@ TEST_P(CodeLookupNearest, OffersTheKeyThatSharesTheLongerBeginning) {
 INSTANTIATE_TEST_SUITE_P(Codes, CodeLookupNearest,
                          ::testing::Values(NearestCase{"DAX", "DAVIS "}, NearestCase{"CAB", "CARTER"},
                                            NearestCase{"BZ", "BAKER "}, NearestCase{"ZZZ", "FOSTER"},
-                                           NearestCase{"AAA", "ADAMS "}));
+                                           NearestCase{"AAA", "ADAMS "}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.typed, "offers", i.param.offered); });
 
 TEST_F(CodeLookup, OfferShowsTheDataOfTheKeyOffered) {
   st.type("ZZZ{Enter}");
@@ -177,6 +185,7 @@ struct ListCase {
   const char* value;
   int bells;
 };
+void PrintTo(const ListCase& c, std::ostream* os) { *os << testing_names::Name(0, c.keys, c.found ? "found" : "not_found").substr(2); }
 class ListKey : public CodeLookup, public ::testing::WithParamInterface<ListCase> {
  public:
   std::vector<std::string> elements{"01Main", "03East", "05West"};
@@ -212,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"01{F3}{Enter}", true, 1, "01", 0}, ListCase{"04{F4}{Enter}", true, 3, "05", 0},
                       ListCase{"04{F3}{Enter}", true, 2, "03", 0}, ListCase{"{F3}{Enter}", true, 3, "05", 0},
                       ListCase{"{F4}{Enter}", true, 1, "01", 0}, ListCase{"00{F3}{Enter}", true, 1, "01", 0},
-                      ListCase{"06{Enter}{Enter}", true, 3, "05", 1}, ListCase{"00{Enter}{Enter}", true, 1, "01", 1}));
+                      ListCase{"06{Enter}{Enter}", true, 3, "05", 1}, ListCase{"00{Enter}{Enter}", true, 1, "01", 1}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.keys, i.param.found ? "found" : "not_found"); });
 
 TEST_F(ListKey, RestIsShownForAScrollOrAnOfferOnly) {
   st.type("03{Enter}");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include "lib/base/run.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_station.h"
@@ -43,6 +45,7 @@ struct FormCase {
   const char* date;
   bool correct;
 };
+void PrintTo(const FormCase& c, std::ostream* os) { *os << testing_names::Name(0, c.date, c.correct ? "correct" : "wrong").substr(2); }
 class DateForm : public ::testing::TestWithParam<FormCase> {};
 TEST_P(DateForm, IsChecked) { EXPECT_EQ(DateFormIsCorrect(GetParam().date), GetParam().correct) << GetParam().date; }
 INSTANTIATE_TEST_SUITE_P(Table, DateForm,
@@ -50,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DateForm,
                                            FormCase{"100101", false}, FormCase{"110101", true},
                                            FormCase{"910431", false}, FormCase{"910430", true},
                                            FormCase{"911301", false}, FormCase{"910100", false},
-                                           FormCase{"991231", true}, FormCase{"91mmdd", false}));
+                                           FormCase{"991231", true}, FormCase{"91mmdd", false}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.date, i.param.correct ? "correct" : "wrong"); });
 
 TEST_F(DateEntry, FiscalPeriodsOfTheExampleYears) {
   struct Case {
@@ -178,6 +182,7 @@ struct CalendarCase {
   const char* keys;
   const char* date;
 };
+void PrintTo(const CalendarCase& c, std::ostream* os) { *os << testing_names::Name(0, c.start, c.keys, "to", c.date).substr(2); }
 class CalendarKeys : public DateEntry, public ::testing::WithParamInterface<CalendarCase> {};
 TEST_P(CalendarKeys, MoveWithinTheLimits) {
   const CalendarCase& c = GetParam();
@@ -193,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CalendarCase{"910308", "{Up}", "910301"}, CalendarCase{"910315", "{PgDn}", "910401"},
                       CalendarCase{"911215", "{PgDn}", "920101"}, CalendarCase{"991215", "{PgDn}", "991215"},
                       CalendarCase{"910315", "{PgUp}", "910228"}, CalendarCase{"920115", "{PgUp}", "911231"},
-                      CalendarCase{"920315", "{PgUp}", "920229"}));
+                      CalendarCase{"920315", "{PgUp}", "920229"}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.start, i.param.keys, "to", i.param.date); });
 
 TEST_F(DateEntry, LookupRestoresTheScreenAndEscGivesTheExitKey) {
   for (int row = 1; row <= 22; ++row) {

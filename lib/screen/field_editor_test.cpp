@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include "lib/base/run.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_station.h"
@@ -59,6 +61,7 @@ struct KeyCase {
   const char* screen;  // the field's columns while the last key waits... or after the end
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << testing_names::Name(0, c.name).substr(2); }
 class EditorKeys : public FieldEditor, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(EditorKeys, EditValue) {
@@ -123,6 +126,7 @@ struct ExitCase {
   const char* key;
   bool ends;
 };
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << testing_names::Name(0, "mode", c.mode, c.key, c.ends ? "ends" : "stays").substr(2); }
 class EditorExitModes : public FieldEditor, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(EditorExitModes, EndWithTheKey) {
@@ -143,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{-1, "{F3}", true}, ExitCase{-1, "{F4}", true}, ExitCase{-1, "{F5}", true},
                       ExitCase{-1, "{F7}", true}, ExitCase{-1, "{F8}", true}, ExitCase{-1, "{F10}", true},
                       ExitCase{-1, "{Right}", false}, ExitCase{-1, "{F9}", false}, ExitCase{-2, "{Right}", true},
-                      ExitCase{-2, "{Left}", true}, ExitCase{-2, "{Down}", true}));
+                      ExitCase{-2, "{Left}", true}, ExitCase{-2, "{Down}", true}),
+    [](const auto& i) { return testing_names::Name(i.index, "mode", i.param.mode, i.param.key, i.param.ends ? "ends" : "stays"); });
 
 struct FilterCase {
   const char* name;
@@ -152,6 +157,7 @@ struct FilterCase {
   const char* keys;
   const char* value;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << testing_names::Name(0, c.name).substr(2); }
 class EditorFilters : public FieldEditor, public ::testing::WithParamInterface<FilterCase> {};
 
 TEST_P(EditorFilters, AcceptOnlyTheirCharacters) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include "lib/base/run.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_station.h"
@@ -79,6 +81,7 @@ struct CornerCase {
   int row, column, count;
   int want_row, want_column;
 };
+void PrintTo(const CornerCase& c, std::ostream* os) { *os << testing_names::Name(0, "at", c.row, c.column, "count", c.count).substr(2); }
 class OptionCorners : public OptionWindow, public ::testing::WithParamInterface<CornerCase> {};
 
 TEST_P(OptionCorners, AreCorrected) {
@@ -95,12 +98,14 @@ INSTANTIATE_TEST_SUITE_P(Table, OptionCorners,
                          ::testing::Values(CornerCase{0, 10, 3, 23 - 8, 10}, CornerCase{17, 10, 3, 23 - 8, 10},
                                            CornerCase{16, 10, 3, 16, 10}, CornerCase{5, 1, 3, 5, 2},
                                            CornerCase{5, 0, 3, 5, 76 - 16}, CornerCase{5, 64, 3, 5, 76 - 16},
-                                           CornerCase{5, 63, 3, 5, 63}));
+                                           CornerCase{5, 63, 3, 5, 63}),
+    [](const auto& i) { return testing_names::Name(i.index, "at", i.param.row, i.param.column, "count", i.param.count); });
 
 struct NavCase {
   const char* keys;
   int choice;
 };
+void PrintTo(const NavCase& c, std::ostream* os) { *os << testing_names::Name(0, c.keys, "choice", c.choice).substr(2); }
 class OptionBar : public OptionWindow, public ::testing::WithParamInterface<NavCase> {};
 
 TEST_P(OptionBar, MovesAndWraps) {
@@ -110,7 +115,8 @@ TEST_P(OptionBar, MovesAndWraps) {
 INSTANTIATE_TEST_SUITE_P(Table, OptionBar,
                          ::testing::Values(NavCase{"{Enter}", 1}, NavCase{"{Up}{Enter}", 4},
                                            NavCase{"{Down}{Down}{Down}{Down}{Enter}", 1},
-                                           NavCase{"{Up}{Down}{Down}{Enter}", 2}, NavCase{"3", 3}));
+                                           NavCase{"{Up}{Down}{Down}{Enter}", 2}, NavCase{"3", 3}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.keys, "choice", i.param.choice); });
 
 TEST_F(OptionWindow, StartsWithTheBarOnTheChoice) {
   PickOptionsIn in = window(numbered(4));
@@ -132,6 +138,7 @@ struct EndCase {
   const char* ending_key;  // the answer afterwards, as a key script
   int choice;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << testing_names::Name(0, "answer", c.answer, c.keys).substr(2); }
 class OptionEndings : public OptionWindow, public ::testing::WithParamInterface<EndCase> {};
 
 TEST_P(OptionEndings, ReturnTheKeyAndChoice) {
@@ -149,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"", "{Home}", "{Home}", 0}, EndCase{"A", "b", "", 2}, EndCase{"A", "C", "", 3},
                       EndCase{"ABC)", "d", "", 3}, EndCase{"ABC)", "c", "", 2},
                       EndCase{"+/-", "{Right}{Down}", "{Down}", 2}, EndCase{"+/-", "{Left}{Up}", "{Up}", 3},
-                      EndCase{"+/-", "{Left}{Enter}", "", 3}, EndCase{"+/-", "{F2}", "{F2}", 1}));
+                      EndCase{"+/-", "{Left}{Enter}", "", 3}, EndCase{"+/-", "{F2}", "{F2}", 1}),
+    [](const auto& i) { return testing_names::Name(i.index, "answer", i.param.answer, i.param.keys); });
 
 TEST_F(OptionWindow, LetterAndFirstLetterModesLabelTheLines) {
   open_and_wait(window({"Add", "Change"}, "A"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include "lib/screen/code_lookup_test_support.h"
 
 namespace cvx {
@@ -106,6 +108,7 @@ struct OfferCase {
   const char* typed;
   const char* offered;
 };
+void PrintTo(const OfferCase& c, std::ostream* os) { *os << testing_names::Name(0, c.typed, "offers", c.offered).substr(2); }
 class ProductCodeOffer : public ProductCode, public ::testing::WithParamInterface<OfferCase> {};
 
 TEST_P(ProductCodeOffer, SharesTheLongerBeginning) {
@@ -118,13 +121,15 @@ TEST_P(ProductCodeOffer, SharesTheLongerBeginning) {
 INSTANTIATE_TEST_SUITE_P(Codes, ProductCodeOffer,
                          ::testing::Values(OfferCase{"A310", "A300"}, OfferCase{"B150", "B200"},
                                            OfferCase{"A250", "A100"}, OfferCase{"C150", "C200"},
-                                           OfferCase{"ZZZ", "C200"}, OfferCase{"0", "A100"}));
+                                           OfferCase{"ZZZ", "C200"}, OfferCase{"0", "A100"}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.typed, "offers", i.param.offered); });
 
 struct ScrollCase {
   const char* start;
   const char* keys;
   const char* code;
 };
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << testing_names::Name(0, c.start, c.keys, "to", c.code).substr(2); }
 class ProductCodeScroll : public ProductCode, public ::testing::WithParamInterface<ScrollCase> {};
 
 TEST_P(ProductCodeScroll, StepsThroughTheDivisionsLiveCodes) {
@@ -138,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, ProductCodeScroll,
                          ::testing::Values(ScrollCase{"A300", "{F4}", "B200"}, ScrollCase{"A300", "{F4}{F4}", "C200"},
                                            ScrollCase{"C200", "{F4}", "C200"}, ScrollCase{"A300", "{F3}", "A100"},
                                            ScrollCase{"A100", "{F3}", "A100"}, ScrollCase{"C200", "{F3}{F3}", "A300"},
-                                           ScrollCase{"A250", "{F4}", "A300"}, ScrollCase{"A250", "{F3}", "A100"}));
+                                           ScrollCase{"A250", "{F4}", "A300"}, ScrollCase{"A250", "{F3}", "A100"}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.start, i.param.keys, "to", i.param.code); });
 
 TEST_F(ProductCode, ScrollShowsTheDescription) {
   st.type("{F4}");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include "formats/codec.h"
 #include "lib/base/run.h"
 #include "lib/toolkit_test_support.h"
@@ -115,6 +117,7 @@ struct KeyCase {
   bool exit;
   int bells;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << testing_names::Name(0, c.keys, "choice", c.choice, c.exit ? "exit" : "").substr(2); }
 class ProgramMenuKeys : public ProgramMenu, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(ProgramMenuKeys, EndTheMenu) {
@@ -134,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"", "m", "M", false, 0}, KeyCase{"", "M", "M", false, 0},
                       KeyCase{"2", "{Esc}", "2", true, 0}, KeyCase{"", "{PgUp}", "", true, 0},
                       KeyCase{"", "{F10}", "", true, 0}, KeyCase{"", "4x{Down}{Enter}", "2", false, 2},
-                      KeyCase{"", "p0{Enter}", "1", false, 2}));
+                      KeyCase{"", "p0{Enter}", "1", false, 2}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.keys, "choice", i.param.choice, i.param.exit ? "exit" : ""); });
 
 TEST_F(ProgramMenu, ZeroChoosesTheTenthAction) {
   ProgramMenuIn in{10, "Utilities", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, "", ""};

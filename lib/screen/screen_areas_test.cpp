@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_names.h"
+
 #include "lib/base/run.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_station.h"
@@ -60,6 +62,7 @@ TEST_F(ScreenAreas, RestorePutsCellsBackAndLeavesCursorAndColours) {
 struct Rect {
   int top, left, bottom, right;
 };
+void PrintTo(const Rect& c, std::ostream* os) { *os << testing_names::Name(0, "rows", c.top, c.bottom, "columns", c.left, c.right).substr(2); }
 class SaveOutOfRange : public ScreenAreas, public ::testing::WithParamInterface<Rect> {};
 
 TEST_P(SaveOutOfRange, KeepsTheSavedText) {
@@ -70,7 +73,8 @@ TEST_P(SaveOutOfRange, KeepsTheSavedText) {
 }
 INSTANTIATE_TEST_SUITE_P(Bounds, SaveOutOfRange,
                          ::testing::Values(Rect{1, 1, 26, 80}, Rect{1, 1, 25, 81}, Rect{0, 1, 5, 5},
-                                           Rect{1, 0, 5, 5}));
+                                           Rect{1, 0, 5, 5}),
+    [](const auto& i) { return testing_names::Name(i.index, "rows", i.param.top, i.param.bottom, "columns", i.param.left, i.param.right); });
 
 TEST_F(ScreenAreas, RestoreOutsideTheScreenDoesNothing) {
   fill_pattern();

@@ -28,6 +28,12 @@ struct termios g_saved;
 volatile sig_atomic_t g_entered = 0;
 volatile sig_atomic_t g_resized = 0;
 std::terminate_handler g_prev_terminate = nullptr;
+// Held steps: their depth, the first end signal noted while one runs, and whether the terminal
+// has hung up meanwhile.
+volatile sig_atomic_t g_hold_depth = 0;
+volatile sig_atomic_t g_noted = 0;
+volatile sig_atomic_t g_hung_up = 0;
+bool g_eof_answered = false;
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -50,12 +56,27 @@ void write_raw(int fd, const char* p, size_t n) {
   }
 }
 
-void on_end_signal(int sig) {
-  int saved_errno = errno;
+// Ends the process by sig, as its default action does, with the terminal put back first.
+void leave_by(int sig) {
   restore_terminal();
   ::signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
-  errno = saved_errno;
+  std::_Exit(128 + sig);
+}
+
+void on_end_signal(int sig) {
+  int saved_errno = errno;
+  if (g_hold_depth > 0) {
+    if (g_noted == 0) g_noted = sig;
+    if (sig == SIGHUP) g_hung_up = 1;
+    errno = saved_errno;
+    return;
+  }
+  leave_by(sig);
 }
 
 void on_fault_signal(int sig) {
@@ -73,12 +94,16 @@ void on_terminate() {
   std::abort();
 }
 
-void install_handlers_once() {
+void install_end_handlers_once() {
   static bool done = false;
   if (done) return;
   done = true;
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
+  // Each end signal blocks the others while its handler runs; a held one lets the step's
+  // interrupted calls go on.
+  for (int s : kEndSignals) sigaddset(&sa.sa_mask, s);
+  sa.sa_flags = SA_RESTART;
   sa.sa_handler = on_end_signal;
   for (int s : kEndSignals) {
     struct sigaction old {};
@@ -86,6 +111,15 @@ void install_handlers_once() {
     if (old.sa_handler == SIG_IGN) continue;  // started with it ignored (nohup): keep it so
     ::sigaction(s, &sa, &g_prev[s]);
   }
+}
+
+void install_handlers_once() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  install_end_handlers_once();
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_fault_signal;
   for (int s : kFaultSignals) ::sigaction(s, &sa, &g_prev[s]);
   sa.sa_handler = on_winch;
@@ -112,9 +146,24 @@ bool big_enough(int fd, int* rows, int* cols) {
 void restore_terminal() {
   if (!g_entered || g_fd < 0) return;
   g_entered = 0;
+  if (g_hung_up) return;  // nothing left to put back
   write_raw(g_fd, kLeaveSeq, sizeof kLeaveSeq - 1);
   ::tcsetattr(g_fd, TCSANOW, &g_saved);
 }
+
+void hold_end_signals() {
+  install_end_handlers_once();
+  g_hold_depth = g_hold_depth + 1;
+}
+
+void release_end_signals() {
+  if (g_hold_depth <= 0) return;
+  // Lowered first: a signal from here on ends the program itself, one before it is seen below.
+  g_hold_depth = g_hold_depth - 1;
+  if (g_hold_depth == 0 && g_noted != 0) leave_by(g_noted);
+}
+
+bool terminal_hung_up() { return g_hung_up != 0; }
 
 std::string too_small_message(int rows, int cols) {
   return "This program needs a terminal of at least 80 columns by 25 rows; this one has " +
@@ -153,7 +202,10 @@ Terminal::~Terminal() {
   g_fd = -1;
 }
 
-void Terminal::write(std::string_view bytes) { write_raw(fd_, bytes.data(), bytes.size()); }
+void Terminal::write(std::string_view bytes) {
+  if (g_hung_up) return;  // the terminal is gone: no one to show it to
+  write_raw(fd_, bytes.data(), bytes.size());
+}
 
 bool Terminal::size(int* rows, int* cols) const { return query_size(fd_, rows, cols); }
 
@@ -256,9 +308,10 @@ void TerminalScreen::resume() {
 // ---- keyboard ----
 
 bool TerminalKeyboard::read_input(int timeout_ms) {
+  if (g_hung_up) return false;  // nothing more will come
   struct pollfd pf{t_.fd(), POLLIN, 0};
   int r = ::poll(&pf, 1, timeout_ms);
-  if (r < 0) return errno == EINTR;  // a resize: the caller looks again
+  if (r < 0) return errno == EINTR;  // a resize or a held signal: the caller looks again
   if (r == 0) return false;
   char buf[256];
   ssize_t n = ::read(t_.fd(), buf, sizeof buf);
@@ -267,7 +320,18 @@ bool TerminalKeyboard::read_input(int timeout_ms) {
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-  // End of input: the terminal has hung up. End as a hang-up does.
+  end_of_input();
+  return false;
+}
+
+void TerminalKeyboard::end_of_input() {
+  // The terminal has hung up. In a held step that is noted like the signal, and the step goes on.
+  if (g_hold_depth > 0) {
+    if (g_noted == 0) g_noted = SIGHUP;
+    g_hung_up = 1;
+    return;
+  }
+  // Otherwise: end as a hang-up does.
   restore_terminal();
   ::raise(SIGHUP);
   std::_Exit(129);
@@ -285,6 +349,17 @@ std::optional<std::string> TerminalKeyboard::take() {
 std::string TerminalKeyboard::read_key() {
   for (;;) {
     if (auto k = take()) return *k;
+    if (g_hung_up) {
+      // A key asked for in a held step after the hang-up: no one can answer. Once, Esc stands
+      // for the answer (the file-in-use question then answers itself); a caller that asks again
+      // cannot go on, and the program ends as on a hang-up.
+      if (!g_eof_answered) {
+        g_eof_answered = true;
+        return key::kEsc;
+      }
+      g_hold_depth = 0;
+      end_of_input();
+    }
     s_.flush();
     last_flush_ = Clock::now();
     bool incomplete = dec_.incomplete();

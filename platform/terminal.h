@@ -42,6 +42,18 @@ class Terminal {
   int fd_;
 };
 
+// Steps of several writes that the user's side must not cut short. While one is held, an end
+// signal (hang-up, termination, interrupt, quit) is only noted; when the outermost hold is let go,
+// the program leaves by the first one noted, with the terminal restored, as it would have at once.
+// Holds nest; they work with or without a terminal taken over.
+void hold_end_signals();
+void release_end_signals();
+// True once the terminal has hung up (the signal, or end of input on it) during a hold. The
+// program then leaves when the hold ends; until then nothing is written to the terminal, and the
+// keyboard's first read at end of input gives Esc instead of ending the program (no one is there
+// to answer; a later read ends it as outside a hold).
+bool terminal_hung_up();
+
 // "Needs 80x25" message for a terminal of rows x cols.
 std::string too_small_message(int rows, int cols);
 
@@ -75,6 +87,7 @@ class TerminalKeyboard : public Keyboard {
   using Clock = std::chrono::steady_clock;
   // Reads what the terminal has sent; waits up to timeout_ms (-1: for ever). False on timeout.
   bool read_input(int timeout_ms);
+  void end_of_input();
   std::optional<std::string> take();
   Terminal& t_;
   TerminalScreen& s_;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "lib/base/errors.h"
+#include "lib/base/held_step.h"
 #include "lib/base/messages.h"
 #include "lib/base/run.h"
 
@@ -46,6 +47,8 @@ void file_in_use(Run& r, int line) {
     return;
   }
   r.wait_start = 0;
+  // After a hang-up in a held step no one can answer: "Y", wait again, until the step is done.
+  if (HeldStep::hung_up()) return;
   Screen& s = r.scr();
   r.kb().bell();
   blank_row_25(s);
@@ -55,6 +58,7 @@ void file_in_use(Run& r, int line) {
   std::string k;
   for (;;) {
     k = r.kb().read_key();
+    if (HeldStep::hung_up()) k = "Y";  // it hung up while the question waited
     if (k == "Y" || k == "y" || k == "N" || k == "n") break;
   }
   s.show_cursor(false);

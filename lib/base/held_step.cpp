@@ -1,10 +1,14 @@
 #include "lib/base/held_step.h"
 
+#include "platform/terminal.h"
+
 namespace cvx {
 
-// Holding the signals themselves belongs to the terminal layer; until it offers that, a step is
-// only marked.
-HeldStep::HeldStep(Run& r) : r_(r) {}
-HeldStep::~HeldStep() = default;
+// The signals are the terminal layer's: it holds them, and leaves by the one noted when the
+// outermost step is let go.
+HeldStep::HeldStep(Run& r) : r_(r) { hold_end_signals(); }
+HeldStep::~HeldStep() { release_end_signals(); }
+
+bool HeldStep::hung_up() { return terminal_hung_up(); }
 
 }  // namespace cvx

@@ -14,6 +14,10 @@ class HeldStep {
   HeldStep(const HeldStep&) = delete;
   HeldStep& operator=(const HeldStep&) = delete;
 
+  // True when the terminal has hung up during a held step: no one can answer a question until
+  // the step ends and the program leaves.
+  static bool hung_up();
+
  private:
   Run& r_;
 };

@@ -9,6 +9,7 @@
 #include "lib/data/index_search.h"
 #include "lib/data/item_history.h"
 #include "lib/data/item_records.h"
+#include "lib/base/held_step.h"
 #include "lib/base/messages.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
@@ -213,6 +214,7 @@ SaveOutcome SaveTransaction(Run& r, const PostingSetup& ps, int movement_type,
   s.locate(20, 20);
   s.print("Saving item [            ] to file.");
   const std::string division = pad(ps.division, 2);
+  HeldStep hold(r);
   for (size_t i = 0; i < lines.size(); ++i) {
     const TransactionLine& line = lines[i];
     // A line inserted and left empty holds no movement.

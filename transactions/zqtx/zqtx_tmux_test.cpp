@@ -1,16 +1,20 @@
 // Stock transaction entry on a real terminal (tmux), on the demo data: from the menu, a receipt and
 // a sale of one item, back to the menu and out; then the item, its history chain and its sales
-// figures as the files hold them.
+// figures as the files hold them. And a terminal that hangs up in the middle of a long save.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/inbket.h"
 #include "formats/insale.h"
 #include "formats/inventor.h"
+#include "platform/files.h"
 #include "platform/test_station.h"
 #include "tools/tmux_harness.h"
 
@@ -179,6 +183,82 @@ TEST_F(ZqtxTerminal, AReceiptAndASaleFromTheMenuArePostedAndTheTerminalRestored)
   EXPECT_DOUBLE_EQ(s.sales_value[5], 1.75);
   EXPECT_DOUBLE_EQ(s.cost_of_sales[5], 0.6);
   EXPECT_FALSE(fs::exists(dir_ / "station" / "HANDOFF.CVX"));
+}
+
+// True while the process lives (a zombie nobody reaps has ended).
+bool alive(pid_t pid) {
+  const std::string stat = read_host_file("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+TEST_F(ZqtxTerminal, AHangUpDuringASaveOf400LinesIsHeldUntilEveryLineIsPosted) {
+  const std::string station = (dir_ / "station").string();
+  write_host_file(station + "/STATION.INI", read_host_file(station + "/STATION.INI") + "file_wait_seconds = 1\n");
+  auto t = std::make_unique<TmuxSession>("echo $$ > pid; exec '" + (dir_ / "programs" / "CORVANEX").string() + "'",
+                                         80, 25, station);
+  ASSERT_TRUE(t->started());
+  ASSERT_TRUE(t->wait_for_text("Inventory Management Menu")) << t->text();
+  const pid_t pid = static_cast<pid_t>(std::atoi(read_host_file(station + "/pid").c_str()));
+  ASSERT_GT(pid, 1);
+  t->keys({"e"});
+  ASSERT_TRUE(t->wait_for_text("7. On Order")) << t->text();
+  t->keys({"1"});
+  ASSERT_TRUE(t->wait_for_text("Trans: Sales")) << t->text();
+  // 400 sales of one bolt each, typed ahead in batches: code, quantity, unit and price as offered.
+  for (int batch = 0; batch < 20; ++batch) {
+    std::string keys;
+    for (int k = 0; k < 20; ++k) keys += "HW-1001\r\t1\r\r\r";
+    t->literal(keys);
+  }
+  t->keys({"Escape"});
+  ASSERT_TRUE(t->wait_for_text("Is the above correct", 60000)) << t->text();
+  t->keys({"y"});
+  ASSERT_TRUE(t->wait_for_text("Save to file")) << t->text();
+
+  // Another station holds the history file, so the save waits at its first line.
+  std::unique_ptr<FileSystem> fs = make_posix_file_system();
+  std::unique_ptr<File> history;
+  ASSERT_EQ(fs->open((data() / "INBKET.RND").string(), Share::Shared, true, &history), FsStatus::Ok);
+  ASSERT_EQ(history->lock(), FsStatus::Ok);
+  t->keys({"y"});
+  ASSERT_TRUE(t->wait_for_text("File is in use in program ZQTX", 10000)) << t->text();
+
+  t.reset();  // the terminal closes: a hang-up
+  // The wait goes on past the question through further wait times, not ended by the hang-up.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_TRUE(alive(pid));
+  ASSERT_EQ(history->unlock(), FsStatus::Ok);
+  history.reset();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (alive(pid) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(alive(pid)) << "ZQTX still runs after the save";
+
+  int number = 0;
+  const ItemRecord bolt = item("HW-1001     ", "01", &number);
+  ASSERT_GT(number, 0);
+  EXPECT_FLOAT_EQ(bolt.qty_1, 800);
+  const std::string bk = file("INBKET.RND");
+  ASSERT_EQ(bk.size(), 401 * kHistoryRecordLength);
+  EXPECT_EQ(decode_history_header(std::string_view(bk).substr(0, kHistoryRecordLength)).record_count, 400);
+  // The item's chain runs through all 400 records in order.
+  int at = bolt.history_first, seen = 0, last = 0;
+  while (at != 0 && seen <= 400) {
+    ASSERT_EQ(at, seen + 2);
+    const ItemTransactionRecord h = decode_item_transaction_record(
+        std::string_view(bk).substr(static_cast<size_t>(at - 1) * kHistoryRecordLength, kHistoryRecordLength));
+    EXPECT_FLOAT_EQ(h.quantity, -1) << at;
+    last = at;
+    at = h.next_for_item;
+    ++seen;
+  }
+  EXPECT_EQ(seen, 400);
+  EXPECT_EQ(bolt.history_last, last);
+  const std::string figures = file("INSALE95.RND");
+  ASSERT_GE(figures.size(), static_cast<size_t>(bolt.sales_rec_year2) * kSalesRecordLength);
+  const SalesHistoryRecord sold = decode_sales_history_record(std::string_view(figures).substr(
+      static_cast<size_t>(bolt.sales_rec_year2 - 1) * kSalesRecordLength, kSalesRecordLength));
+  EXPECT_DOUBLE_EQ(sold.units_sold[5], 400);
 }
 
 }  // namespace

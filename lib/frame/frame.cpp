@@ -96,7 +96,7 @@ std::string inventory_word(const ContextBlock& cb, bool capital) {
   return capital ? "Inventory" : "inventory";
 }
 
-std::string centre_word(const ContextBlock& cb) { return country(cb) == Country::U ? "center" : "centre"; }
+std::string centre_word(const ContextBlock& cb) { return country(cb) == Country::C ? "centre" : "center"; }
 
 std::string tax_word(const ContextBlock& cb) {
   switch (country(cb)) {

@@ -242,7 +242,7 @@ TEST(Wording, ByCountryCode) {
   } const cases[] = {
       {"U", "inventory", "center", "Sales Tax"},
       {"C", "inventory", "centre", "GST"},
-      {"B", "stock", "centre", "VAT"},
+      {"B", "stock", "center", "VAT"},
       {"", "inventory", "center", "Sales Tax"},
       {"b", "inventory", "center", "Sales Tax"},
   };

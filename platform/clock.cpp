@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <chrono>
 #include <thread>
 
 namespace cvx {
@@ -25,9 +26,14 @@ double SystemClock::seconds_since_midnight() {
 
 void SystemClock::pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+double SystemClock::monotonic_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void FakeClock::advance(double seconds) { now_ = std::fmod(now_ + seconds, 86400.0); }
 
 void FakeClock::pause_ms(int ms) {
+  if (on_pause) on_pause();
   ++pauses_;
   advance(ms / 1000.0);
 }

@@ -1,6 +1,7 @@
 #include "platform/key_decoder.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "platform/keyboard.h"
 #include "platform/renderer.h"
@@ -86,10 +87,14 @@ size_t KeyDecoder::sequence() {
   size_t i = 2;
   int first = -1, n = 0;
   bool any = false, priv = false;
+  bool too_big = false;  // a number that does not fit an int: no key has it
   while (i < buf_.size()) {
     unsigned char c = static_cast<unsigned char>(buf_[i]);
     if (c >= '0' && c <= '9') {
-      n = n * 10 + (c - '0');
+      if (n > (INT_MAX - 9) / 10)
+        too_big = true;
+      else
+        n = n * 10 + (c - '0');
       any = true;
     } else if (c == ';') {
       if (first < 0) first = any ? n : 1;
@@ -99,7 +104,7 @@ size_t KeyDecoder::sequence() {
       priv = true;  // "?", "<", ">": private sequences (mouse, replies), never a key
     } else {
       if (first < 0) first = any ? n : -1;
-      std::string k = priv ? "" : c == '~' ? tilde_key(first) : letter_key(static_cast<char>(c));
+      std::string k = priv || too_big ? "" : c == '~' ? tilde_key(first) : letter_key(static_cast<char>(c));
       // Modifiers (Ctrl, Shift) of the arrows and page keys fall away; unknown sequences
       // (mouse, focus, replies) are dropped rather than typed into a field.
       if (!k.empty()) keys_.push_back(k);

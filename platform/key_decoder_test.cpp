@@ -57,6 +57,13 @@ TEST(KeyDecoder, MixedStreamsAndOddInput) {
   EXPECT_EQ(decode_all("\x1b["), (Keys{key::kEsc, "["}));
 }
 
+// A number too long for an int names no key: the sequence is dropped, the keys around it stay.
+TEST(KeyDecoder, NumberTooBigForAnIntIsAnUnknownKey) {
+  EXPECT_EQ(decode_all("a\x1b[99999999999~b"), (Keys{"a", "b"}));
+  EXPECT_EQ(decode_all("\x1b[1;99999999999A"), Keys{});
+  EXPECT_EQ(decode_all("\x1b[2147483647~\x1b[2~"), Keys{key::kIns});  // fits, but no key has it
+}
+
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
   KeyDecoder d;
   d.feed("\x1b");

@@ -69,11 +69,38 @@ std::string screen_dump(const Screen& s) {
   return o.str();
 }
 
+std::string RecordingScreen::Shown::row_text(int row) const {
+  std::string s;
+  if (row < 1 || row > kRows) return s;
+  for (int c = 0; c < kCols; ++c) s.push_back(static_cast<char>(cells[static_cast<size_t>((row - 1) * kCols + c)].ch));
+  return s;
+}
+
+void RecordingScreen::flush() {
+  ++flush_calls_;
+  Shown now{memory(), cursor_row(), cursor_col(), cursor_visible()};
+  if (!shown_.empty()) {
+    const Shown& last = shown_.back();
+    if (last.cells == now.cells && last.cursor_row == now.cursor_row && last.cursor_col == now.cursor_col &&
+        last.cursor_on == now.cursor_on)
+      return;
+  }
+  shown_.push_back(std::move(now));
+}
+
+std::string RecordingScreen::terminal_row(int row) const {
+  if (shown_.empty()) return {};
+  std::string s = shown_.back().row_text(row);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 void ScriptedKeyboard::type(const std::string& script) {
   for (auto& k : parse_keys(script)) keys_.push_back(k);
 }
 
 std::string ScriptedKeyboard::read_key() {
+  screen_.flush();
   if (keys_.empty()) throw ScriptExhausted("key script ran out while the program waits for a key\n" + screen_dump(screen_));
   std::string k = keys_.front();
   keys_.pop_front();

@@ -28,13 +28,38 @@ std::vector<std::string> parse_keys(const std::string& script);
 // The screen as text: 25 numbered rows, code page 437 bytes above 126 shown as "?".
 std::string screen_dump(const Screen& s);
 
+// The test station's screen: keeps what each flush put on the terminal, so that a test can tell
+// what the user saw while the program worked (the real terminal is sent only the changes).
+class RecordingScreen : public Screen {
+ public:
+  struct Shown {
+    Memory cells;
+    int cursor_row = 1, cursor_col = 1;
+    bool cursor_on = false;
+    std::string row_text(int row) const;  // 80 bytes
+  };
+  // A snapshot when the screen differs from the last one shown; a flush of an unchanged screen
+  // shows nothing new and records nothing.
+  void flush() override;
+  int flush_calls() const { return flush_calls_; }
+  const std::vector<Shown>& shown() const { return shown_; }
+  // A row as the terminal shows it now, trailing blanks removed ("" before the first flush).
+  std::string terminal_row(int row) const;
+  void forget_shown() { shown_.clear(); }
+
+ private:
+  std::vector<Shown> shown_;
+  int flush_calls_ = 0;
+};
+
 struct ScriptExhausted : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 class ScriptedKeyboard : public Keyboard {
  public:
-  explicit ScriptedKeyboard(const Screen& screen) : screen_(screen) {}
+  // Waiting for a key shows the screen first, as on a terminal.
+  explicit ScriptedKeyboard(Screen& screen) : screen_(screen) {}
   void type(const std::string& script);
   std::string read_key() override;
   std::optional<std::string> poll_key() override;
@@ -43,7 +68,7 @@ class ScriptedKeyboard : public Keyboard {
   size_t pending() const { return keys_.size(); }
 
  private:
-  const Screen& screen_;
+  Screen& screen_;
   std::deque<std::string> keys_;
   int bells_ = 0;
 };
@@ -93,7 +118,7 @@ class TestStation : public Station {
   std::string data_file(const std::string& name) const { return data_dir_ + "/" + name; }
   void set_setting(const std::string& key, const std::string& value);
 
-  Screen screen_mem;
+  RecordingScreen screen_mem;
   ScriptedKeyboard keyboard{screen_mem};
   FakeClock fake_clock;
   CapturedPrinters captured_printers;

@@ -5,6 +5,7 @@
 #include "lib/base/held_step.h"
 #include "lib/base/messages.h"
 #include "lib/base/run.h"
+#include "lib/base/screen_flush.h"
 
 namespace cvx {
 
@@ -36,7 +37,13 @@ void blank_row_25(Screen& s) {
 
 void file_in_use(Run& r, int line) {
   Clock& clock = r.st.clock();
-  if (r.wait_start == 0) r.wait_start = clock.seconds_since_midnight();
+  // What the screen said before the work ("Please wait ...") is on the terminal while it waits.
+  if (r.wait_start == 0) {
+    flush_screen_now(r);
+    r.wait_start = clock.seconds_since_midnight();
+  } else {
+    flush_screen_throttled(r);
+  }
   if (r.cb.file_wait_seconds == 0) r.cb.file_wait_seconds = 20;
   double elapsed = clock.seconds_since_midnight() - r.wait_start;
   if (elapsed < 0) elapsed += kDaySeconds;  // the wait ran past midnight
@@ -63,6 +70,8 @@ void file_in_use(Run& r, int line) {
   }
   s.show_cursor(false);
   blank_row_25(s);
+  // The answer is seen taken before the next wait, or before the master program starts.
+  flush_screen_now(r);
   if (k == "N" || k == "n") throw ProgramEnd{ProgramEnd::Kind::RestartMaster, "", 0, line};
 }
 
@@ -71,6 +80,7 @@ void file_in_use(Run& r, int line) {
 void CommonErrorHandler(Run& r, int error_code, int line) {
   switch (error_code) {
     case err::kDeviceFault:
+      flush_screen_throttled(r);
       r.st.clock().pause_ms(1);
       return;
     case err::kPermissionDenied:
@@ -80,11 +90,13 @@ void CommonErrorHandler(Run& r, int error_code, int line) {
     case err::kOutOfPaper:
       blank_row_25(r.scr());
       ShowMessageAndWait(r, "Printer is not ready. ", 25, 0);
+      flush_screen_now(r);
       return;
     default: {
       Screen& s = r.scr();
       s.newline();
       s.print(fatal_text(error_code, line));
+      flush_screen_now(r);
       throw ProgramEnd{ProgramEnd::Kind::Fatal, "", error_code, line};
     }
   }

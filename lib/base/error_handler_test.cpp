@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "lib/base/errors.h"
+#include "lib/base/record_file.h"
 #include "lib/base/run.h"
+#include "lib/base/screen_flush.h"
 #include "platform/test_station.h"
 
 namespace cvx {
@@ -45,6 +47,41 @@ TEST_F(Handler, FileInUseWaitsSilentlyThenAsksOnRow25) {
     EXPECT_EQ(st.screen_mem.cursor_col(), 6 + static_cast<int>(q.size()));
     EXPECT_EQ(r.wait_start, 0);
   }
+}
+
+// While the handler waits, the terminal shows what the program showed before the failing work;
+// after "Y" the question is gone from it before the next wait.
+TEST_F(Handler, TheTerminalShowsTheScreenWhileItWaits) {
+  cb.file_wait_seconds = 1;
+  st.screen_mem.locate(24, 1);
+  st.screen_mem.print("Saving to file. Please wait ...");
+  int pauses = 0, pauses_after_answer = 0;
+  bool answered = false;
+  st.fake_clock.on_pause = [&] {
+    ++pauses;
+    EXPECT_EQ(st.screen_mem.terminal_row(24), "Saving to file. Please wait ...") << "pause " << pauses;
+    if (st.keyboard.pending() == 0) answered = true;
+    if (answered) {
+      ++pauses_after_answer;
+      EXPECT_EQ(st.screen_mem.terminal_row(25), "") << "pause " << pauses;
+    }
+  };
+  st.type("y");
+  int failures = 0;
+  with_retry(r, [&] { return ++failures < 1500 ? err::kPermissionDenied : 0; });
+  EXPECT_GT(pauses_after_answer, 400);
+  bool asked = false;
+  for (const RecordingScreen::Shown& s : st.screen_mem.shown())
+    asked = asked || s.row_text(25).find("Do you wish to wait?") != std::string::npos;
+  EXPECT_TRUE(asked);
+  // One snapshot a change: the 1 ms retries send nothing new.
+  EXPECT_LE(st.screen_mem.shown().size(), 4u);
+
+  // "Y", and the file is free at the next try: the question leaves the terminal at once.
+  st.fake_clock.on_pause = nullptr;
+  st.type("Y");
+  with_retry(r, [&] { return st.keyboard.pending() > 0 ? err::kPermissionDenied : 0; });
+  EXPECT_EQ(st.screen_mem.terminal_row(25), "");
 }
 
 TEST_F(Handler, SilentRetriesShowNothingAndPause) {
@@ -158,6 +195,32 @@ TEST(HandlerSeries, EachFailingOperationGetsItsOwnSilentWait) {
   with_retry(r, [&] { return ++tries < 100 ? err::kPermissionDenied : 0; });
   EXPECT_EQ(st.keyboard.bells(), 0);
   EXPECT_EQ(r.wait_start, 0);
+}
+
+// Long work flushes at most every 50 ms; a flush-now call always goes out.
+TEST_F(Handler, ThrottledFlushWaitsFiftyMilliseconds) {
+  auto show = [&](const char* text) {
+    st.screen_mem.locate(1, 1);
+    st.screen_mem.print(text);
+  };
+  show("step 1");
+  flush_screen_throttled(r);
+  EXPECT_EQ(st.screen_mem.terminal_row(1), "step 1");
+  show("step 2");
+  st.fake_clock.advance(0.049);
+  flush_screen_throttled(r);
+  EXPECT_EQ(st.screen_mem.terminal_row(1), "step 1");
+  st.fake_clock.advance(0.002);
+  flush_screen_throttled(r);
+  EXPECT_EQ(st.screen_mem.terminal_row(1), "step 2");
+  show("step 3");
+  flush_screen_now(r);
+  EXPECT_EQ(st.screen_mem.terminal_row(1), "step 3");
+  // Record-file work makes the throttled call.
+  show("step 4");
+  st.fake_clock.advance(0.06);
+  r.files().open(1, "F:\\WORK.RND", 10);
+  EXPECT_EQ(st.screen_mem.terminal_row(1), "step 4");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "formats/codec.h"
 #include "lib/base/errors.h"
 #include "lib/base/run.h"
+#include "lib/base/screen_flush.h"
 
 namespace cvx {
 
@@ -50,11 +51,14 @@ FileTable::~FileTable() = default;
 
 OpenFile& FileTable::get(int n, Loc loc) {
   if (!valid_number(n) || !slots_[n]) fatal(r_, err::kBadFileNumber, loc);
+  // File work that runs long shows its progress as it goes.
+  flush_screen_throttled(r_);
   return *slots_[n];
 }
 
 void FileTable::open(int n, const std::string& system_name, size_t len, Share share, int count_bytes, Loc loc) {
   if (!valid_number(n)) fatal(r_, err::kBadFileNumber, loc);
+  flush_screen_throttled(r_);
   close(n);
   if (len == 0 || len < static_cast<size_t>(count_bytes == 4 ? 4 : 2)) fatal(r_, err::kBadRecordNumber, loc);
   auto of = std::make_unique<OpenFile>();

@@ -47,6 +47,10 @@ class Run {
   // Error handler state (the wait start in seconds since midnight; 0: no wait running).
   double wait_start = 0;
 
+  // When the screen was last flushed (Clock::monotonic_seconds; below 0: not yet), for the
+  // throttle of lib/base/screen_flush.h.
+  double last_flush = -1;
+
   // The print output of file 99 and the printer device (lib/print_job.h), made on first use.
   std::shared_ptr<void> print_state;
 

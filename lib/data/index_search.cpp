@@ -250,6 +250,7 @@ StepResult StepToLowerKey(Run& r, const StepInput& in, StepPositions& pos) {
 LoadIndexResult LoadIndexArray(Run& r, const LoadIndexInput& in) {
   LoadIndexResult res;
   const std::string marker = IndexDeletedMarker(in.key_length);
+  const bool bounded = in.capacity != kIndexListUnbounded;
   const int capacity = std::max(1, in.capacity);
   auto element_of = [&](const Entry& e) {
     std::string el = e.key;
@@ -279,7 +280,7 @@ LoadIndexResult LoadIndexArray(Run& r, const LoadIndexInput& in) {
     Entry e = read_entry(r, in.file_number, in.key_length, in.rest_length, i);
     if (e.key == marker) continue;
     if (std::find(keys.begin(), keys.end(), e.key) != keys.end()) continue;
-    if (static_cast<int>(keys.size()) >= capacity) {
+    if (bounded && static_cast<int>(keys.size()) >= capacity) {
       res.overflowed = true;
       break;
     }

@@ -14,8 +14,8 @@ namespace cvx {
 
 class Run;
 
-// The list's capacity where the caller sets none: the product overflow list holds 200 entries.
-constexpr int kIndexListCapacity = 200;
+// No bound on the list: a caller whose list has a limit (the product overflow list) passes it.
+constexpr int kIndexListUnbounded = 0;
 
 // An overflow key's deleted marker: "*@" repeated key_length / 2 times, the half rounded to even
 // (for an odd length it is one character off and never equals a key).
@@ -75,13 +75,13 @@ StepResult StepToLowerKey(Run& r, const StepInput& in, StepPositions& pos);
 
 // The overflow file's entries 1..entry_count as a list without deleted or repeated keys (the first
 // of a key wins), each element key + pointer, sorted on the key. At most `capacity` elements are
-// kept; `overflowed` tells the caller that live keys were left out.
+// kept (kIndexListUnbounded: all); `overflowed` tells the caller that live keys were left out.
 struct LoadIndexInput {
   int key_length = 14;
   int rest_length = 0;
   int file_number = 0;
   int entry_count = 0;
-  int capacity = kIndexListCapacity;
+  int capacity = kIndexListUnbounded;
 };
 
 struct LoadIndexResult {

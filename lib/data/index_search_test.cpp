@@ -252,12 +252,26 @@ TEST_F(IndexFiles, LoadIndexArrayStopsAtItsCapacity) {
   }
   entries.insert(entries.begin() + 5, {K("P209"), 999});  // a repeat does not take a place
   write_index(entries, "INOVER");
-  LoadIndexResult res = LoadIndexArray(r, {14, 0, kFile, static_cast<int>(entries.size())});
+  LoadIndexResult res = LoadIndexArray(r, {14, 0, kFile, static_cast<int>(entries.size()), 200});
   EXPECT_EQ(res.count, 200);
   EXPECT_EQ(res.index_list.size(), 200u);
   EXPECT_TRUE(res.overflowed);
   EXPECT_EQ(res.index_list.front().substr(0, 4), "P010");  // the first 200 of the file, sorted
   EXPECT_EQ(res.index_list.back(), element(K("P209"), 1));
+
+  // Without a capacity every live key is kept: a customer overflow file of 250 keys loses none.
+  entries.clear();
+  for (int i = 0; i < 250; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "C%03d", 249 - i);
+    entries.push_back({K(code), static_cast<int16_t>(i + 1)});
+  }
+  write_index(entries, "INOVER");
+  LoadIndexResult all = LoadIndexArray(r, {14, 0, kFile, 250});
+  EXPECT_EQ(all.count, 250);
+  EXPECT_FALSE(all.overflowed);
+  EXPECT_EQ(all.index_list.front(), element(K("C000"), 250));
+  EXPECT_EQ(all.index_list.back(), element(K("C249"), 1));
 }
 
 // Against a plain sorted vector: random indexes with dead entries and a list with deleted

@@ -7,6 +7,7 @@
 #include "lib/common.h"
 #include "lib/base/errors.h"
 #include "lib/base/record_file.h"
+#include "lib/base/screen_flush.h"
 #include "lib/screen/shell_escape.h"
 
 namespace cvx {
@@ -56,6 +57,8 @@ void start_screen(Run& r, bool reading_message) {
     s.locate(1, 1);
     s.print(kReadingMessage);
   }
+  // The loads of the start-up follow.
+  flush_screen_now(r);
 }
 
 bool runs_with_negative_printer_code(const std::string& program_code) {
@@ -96,7 +99,7 @@ std::string inventory_word(const ContextBlock& cb, bool capital) {
   return capital ? "Inventory" : "inventory";
 }
 
-std::string centre_word(const ContextBlock& cb) { return country(cb) == Country::U ? "center" : "centre"; }
+std::string centre_word(const ContextBlock& cb) { return country(cb) == Country::C ? "centre" : "center"; }
 
 std::string tax_word(const ContextBlock& cb) {
   switch (country(cb)) {
@@ -129,6 +132,8 @@ void show_leaving_message(Run& r, const std::string& message) {
   s.show_cursor(true);
   const std::string text = CenteredText(r, with_please_wait(message));
   s.print(text);
+  // Closing the files and the chain follow; the next program restores the terminal first.
+  flush_screen_now(r);
 }
 
 void set_return_program(Run& r) {
@@ -166,9 +171,13 @@ void chain_to(Run& r, const std::string& target_code, std::source_location loc) 
 void chain_to_file(Run& r, const std::string& file, std::source_location loc) {
   // A missing program is not retried by the handler: it ends this one with the fatal message.
   with_retry(r, [&] { return r.st.programs().find(file).empty() ? err::kChainTargetMissing : 0; }, loc);
+  flush_screen_now(r);
   throw ProgramEnd{ProgramEnd::Kind::Chain, file, 0, 0};
 }
 
-void restart_master(Run&) { throw ProgramEnd{ProgramEnd::Kind::RestartMaster, kMasterProgram, 0, 0}; }
+void restart_master(Run& r) {
+  flush_screen_now(r);
+  throw ProgramEnd{ProgramEnd::Kind::RestartMaster, kMasterProgram, 0, 0};
+}
 
 }  // namespace cvx

@@ -50,7 +50,7 @@ const std::string& by_country(const ContextBlock& cb, const std::string& u, cons
                               const std::string& b);
 // "stock" for "B", "inventory" otherwise (capital: "Stock", "Inventory").
 std::string inventory_word(const ContextBlock& cb, bool capital = false);
-// "centre" for "C" and "B", "center" for "U".
+// "centre" for "C", "center" for "U" and "B".
 std::string centre_word(const ContextBlock& cb);
 // "VAT" for "B", "GST" for "C", "Sales Tax" for "U".
 std::string tax_word(const ContextBlock& cb);

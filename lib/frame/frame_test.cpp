@@ -183,6 +183,34 @@ TEST(Leaving, YearEndClosingClearsTheScreenAndBeeps) {
   EXPECT_EQ(st.keyboard.bells(), 1);
 }
 
+// The leaving message is on the terminal before the work files go and the next program starts.
+TEST(Leaving, MessageReachesTheTerminalBeforeTheFilesAreClosed) {
+  TestStation st;
+  ContextBlock cb = chain_block();
+  cvx::Run r(cb, st, "ZQVW");
+  std::string seen;
+  try {
+    leave_to_program(r, "MENU", "Loading Inventory Management Menu. Please wait ...",
+                     [&] { seen = st.screen_mem.terminal_row(24); });
+  } catch (const ProgramEnd&) {
+  }
+  EXPECT_NE(seen.find("Loading Inventory Management Menu. Please wait ..."), std::string::npos);
+  EXPECT_EQ(seen, st.trimmed_row(24));
+
+  // A chain without a message, a restart and the end of a session show the last screen too.
+  TestStation st2;
+  cvx::Run r2(cb, st2, "ZQYE");
+  st2.screen_mem.print("something");
+  st2.screen_mem.flush();
+  EXPECT_THROW(leave_to_program(r2, "MENU", ""), ProgramEnd);
+  EXPECT_EQ(st2.screen_mem.terminal_row(1), "");
+  st2.screen_mem.print("restarting");
+  EXPECT_THROW(restart_master(r2), ProgramEnd);
+  EXPECT_EQ(st2.screen_mem.terminal_row(1), "restarting");
+  run_program(st2, cb, "TSQUIT", [](ContextBlock&, Station& s) { s.screen().print(" and the end"); });
+  EXPECT_EQ(st2.screen_mem.terminal_row(1), "restarting and the end");
+}
+
 TEST(Leaving, PleaseWaitJoinsEveryMessageForm) {
   const std::pair<const char*, const char*> cases[] = {
       {"Returning to inventory management menu", "Returning to inventory management menu. Please wait ..."},
@@ -210,6 +238,8 @@ TEST(StartUp, ScreenWorkTagAndPrinterCode) {
   EXPECT_EQ(cb.work_tag, "0705");
   EXPECT_EQ(cb.printer_code, -3);
   EXPECT_EQ(st.trimmed_row(1), "Reading data from files. Please wait ...");
+  // On the terminal before the loads begin.
+  EXPECT_EQ(st.screen_mem.terminal_row(1), "Reading data from files. Please wait ...");
   EXPECT_EQ(st.screen_mem.border(), 2);
   EXPECT_EQ(st.screen_mem.cell(2, 1).attr >> 4, 1);
   EXPECT_EQ(st.screen_mem.fg(), 15);
@@ -242,7 +272,7 @@ TEST(Wording, ByCountryCode) {
   } const cases[] = {
       {"U", "inventory", "center", "Sales Tax"},
       {"C", "inventory", "centre", "GST"},
-      {"B", "stock", "centre", "VAT"},
+      {"B", "stock", "center", "VAT"},
       {"", "inventory", "center", "Sales Tax"},
       {"b", "inventory", "center", "Sales Tax"},
   };

@@ -73,6 +73,8 @@ RunResult run_program(Station& st, ContextBlock& cb, const std::string& code, Pr
     res.error_code = e.error_code;
     res.line = e.line;
   }
+  // However the program ended, its last screen reaches the terminal before the next one starts.
+  st.screen().flush();
   // The error handler's restart names no program: it is always the master program.
   if (res.kind == ProgramEnd::Kind::RestartMaster) res.target = kMasterProgram;
   res.block = cb;

@@ -382,6 +382,7 @@ void PrintProductLineReport(Run& r, int file) {
     line = 6;
   };
   heading();
+  ++line;  // the condensed-off string went out as a line of page 1
 
   s.color_fg(cb.colour_text);
   put(s, 24, 20, "Printing Product Line [   ] ");

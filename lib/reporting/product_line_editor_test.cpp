@@ -224,7 +224,8 @@ TEST_F(Editor, ReportBreaksPagesAndPrintsDeletedMarkers) {
   OpenProductLineFile(pl.r);
   type(" ");
   PrintProductLineReport(pl.r);
-  const std::string want = "\r\n" + report_heading(1) + report_line("AAA", "Alpha") + feed(9, 14) + report_heading(2) +
+  // Page 1 holds the condensed-off line too: page_length lines on every page.
+  const std::string want = "\r\n" + report_heading(1) + report_line("AAA", "Alpha") + feed(10, 14) + report_heading(2) +
                            report_line("*@*", "Gone") + feed(9, 14) + report_heading(3) + feed(7, 14);
   EXPECT_EQ(st.captured_printers.output["LPT1"], want);
   EXPECT_EQ(pl.cb.printer_code, -3);
@@ -236,7 +237,7 @@ TEST_F(Editor, EscStopsTheReportWithItsCancelLine) {
   type(" x{Esc}");  // the x is dropped before the first line; Esc stops before the second
   PrintProductLineReport(pl.r);
   const std::string want = "\r\n" + report_heading(1) + report_line("AAA", "Alpha") + std::string(32, ' ') +
-                           "- Report Printing Cancelled -\r\n" + feed(10, 66);
+                           "- Report Printing Cancelled -\r\n" + feed(11, 66);
   EXPECT_EQ(st.captured_printers.output["LPT1"], want);
 }
 
@@ -244,7 +245,7 @@ TEST_F(Editor, EmptyFileReportsTheHeadingOnly) {
   OpenProductLineFile(pl.r);
   type(" ");
   PrintProductLineReport(pl.r);
-  EXPECT_EQ(st.captured_printers.output["LPT1"], "\r\n" + report_heading(1) + feed(7, 66));
+  EXPECT_EQ(st.captured_printers.output["LPT1"], "\r\n" + report_heading(1) + feed(8, 66));
 }
 
 // The same report through a file-mapped port, a pipe to a print command and the screen file.
@@ -267,8 +268,8 @@ TEST(ProductLineReport, SameLinesOnAFilePortAPipeAndTheScreen) {
   PrintProductLineReport(pl.r);
   ClosePrintFile(pl.r);
 
-  EXPECT_EQ(read_host_file(st.station_file("port.out")), lines + feed(11, 66));
-  EXPECT_EQ(read_host_file(st.station_file("lp.out")), lines + feed(11, 66));
+  EXPECT_EQ(read_host_file(st.station_file("port.out")), lines + feed(12, 66));
+  EXPECT_EQ(read_host_file(st.station_file("lp.out")), lines + feed(12, 66));
   EXPECT_EQ(read_host_file(st.station_file("SCREEN.REP")), lines + "\x1a\r\n");
 }
 

@@ -114,6 +114,8 @@ class Browser {
   bool fill_backward(StepPositions p);  // true when it had to turn at the start
   int filled() const;
   void place_after_turn(const std::string& held, int fallback);
+  void step_line(bool down);
+  int line_of(const Line& held) const;
   void position_at(const std::string& key);
   void cursor_by_prefix(const std::string& key);
   void typed_key_search(const std::string& key, bool positioned);
@@ -402,6 +404,47 @@ void Browser::place_after_turn(const std::string& held, int fallback) {
   cursor_ = below > 0 ? below : std::min(fallback, std::max(filled(), 1));
 }
 
+int Browser::line_of(const Line& held) const {
+  for (int i = 1; i <= filled(); ++i) {
+    const Line& l = page_[static_cast<size_t>(i - 1)];
+    // The same key may come from the file and from the list: the source tells them apart.
+    if (l.key == held.key && l.pointer == held.pointer && l.from_file == held.from_file &&
+        l.from_list == held.from_list)
+      return i;
+  }
+  return 0;
+}
+
+// Down on the last line or Up on line 1: a new page, the cursor on the entry after (before) the one it
+// was on, however the page was filled. At the last (first) entry itself page and cursor stay.
+void Browser::step_line(bool down) {
+  const Line held = page_[static_cast<size_t>(cursor_ - 1)];
+  const std::vector<Line> old_page = page_;
+  const int old_cursor = cursor_;
+  const bool old_file = last_from_file_, old_list = last_from_list_;
+  const StepPositions old_end = end_;
+  if (down)
+    fill_forward(held.after);
+  else
+    fill_backward(held.before);
+  const int i = line_of(held);
+  if (i == 0 && filled() > 0) {
+    // A full page after (before) it: the cursor on its first (last) line.
+    cursor_ = down ? 1 : filled();
+    return;
+  }
+  const int next = down ? i + 1 : i - 1;
+  if (i != 0 && next >= 1 && next <= filled()) {
+    cursor_ = next;
+    return;
+  }
+  page_ = old_page;
+  cursor_ = old_cursor;
+  last_from_file_ = old_file;
+  last_from_list_ = old_list;
+  end_ = old_end;
+}
+
 void Browser::position_at(const std::string& key) {
   StepPositions p;
   if (file_steps_ > 0) {
@@ -592,19 +635,13 @@ BrowseWindowOut Browser::run() {
       if (cursor_ > 1) {
         --cursor_;
       } else if (!shows_first_match()) {
-        if (fill_backward(first_line.before))
-          place_after_turn(key, lines_);
-        else
-          cursor_ = lines_;
+        step_line(false);
       }
     } else if (is(cb.key_down)) {
-      if (cursor_ < last) {
+      if (cursor_ < last)
         ++cursor_;
-      } else if (fill_forward(last_line.after)) {
-        place_after_turn(key, 1);
-      } else {
-        cursor_ = 1;
-      }
+      else
+        step_line(true);
     } else if (is(cb.key_page_up)) {
       if (!shows_first_match()) {
         if (fill_backward(first_line.before))

@@ -190,6 +190,55 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"{End}{Home}", 1, 8, 1}),
     [](const auto& i) { return testing_names::Name(i.index, i.param.keys, "page", i.param.first, "line", i.param.cursor); });
 
+struct TurnCase {
+  const char* name;
+  const char* key_text;  // where the window opens
+  const char* keys;
+  int first, last;  // of the page shown
+  int cursor;
+};
+
+class BrowseTurns : public Browse, public ::testing::WithParamInterface<std::tuple<TurnCase, bool>> {};
+
+// Down on the last line or Up on line 1 where the next page runs into an end of the list: the
+// cursor on the entry after (before) the one it was on; on the last (first) entry page and cursor
+// stay. Between the listed items, when asked for: another division's items (filtered out) and dead
+// index entries.
+TEST_P(BrowseTurns, CursorMovesOnToTheNextEntry) {
+  const auto& [c, others] = GetParam();
+  std::vector<Item> items = numbered(25);
+  if (others)
+    for (int i = 1; i <= 25; ++i) {
+      const std::string code = (i < 10 ? "A0" : "A") + std::to_string(i);
+      items.push_back({code + "X", "02", "Other division"});
+      items.push_back({"-" + code + "Y", "01", "Dead entry"});
+    }
+  write_items(items);
+  BrowseWindowIn in = input();
+  in.key_text = c.key_text;
+  leave_open(in, c.keys);
+  EXPECT_EQ(page(8), codes(c.first, c.last));
+  EXPECT_EQ(cursor_line(8), c.cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, BrowseTurns,
+    ::testing::Combine(
+        ::testing::Values(
+            TurnCase{"down_at_the_end", "A17", "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 18, 25, 8},
+            TurnCase{"down_on_the_last_entry_stays", "A17",
+                     "{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 18, 25, 8},
+            TurnCase{"down_after_page_down", "", "{PgDn}{PgDn}{Down}{Down}{Down}{Down}{Down}{Down}{Down}{Down}", 18,
+                     25, 8},
+            TurnCase{"up_at_the_start", "A03", "{Up}", 1, 8, 2},
+            TurnCase{"up_to_the_first_entry", "A02", "{Up}", 1, 8, 1},
+            TurnCase{"up_on_the_first_entry_stays", "A02", "{Up}{Up}", 1, 8, 1},
+            TurnCase{"up_without_a_turn", "A12", "{Up}", 4, 11, 8}),
+        ::testing::Bool()),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_among_others_and_dead" : "");
+    });
+
 TEST_F(Browse, OverflowListEntriesMergeInKeyOrderBothWays) {
   // The odd codes live in the overflow list, the even ones in the index.
   std::vector<Item> items = numbered(30);

@@ -259,22 +259,27 @@ EnterDateOut EnterDate(Run& r, const EnterDateIn& in) {
   };
 
   EnterDateOut out;
-  auto calendar = [&](bool exit_keys) -> std::string {
+  // Esc ends the entry whatever the exit-keys setting: the date as at the call, unchecked, so that a
+  // date that cannot pass the check (no fiscal years set up) can always be left.
+  auto escape = [&] {
+    d = normalised(in.date);
+    out.exit_key = cb.key_exit;
+  };
+  // The day chosen in the calendar; false when Esc closed it.
+  auto calendar = [&]() -> bool {
     CalendarDay day = start_day(d == kTemplate ? cb.accounting_date : d, cb.accounting_date);
-    const bool esc = run_calendar(r, day);
+    if (run_calendar(r, day)) {
+      escape();
+      return false;
+    }
     d = two_digits(day.yy) + two_digits(day.mm) + two_digits(day.dd);
     draw(cb.colour_input);
-    return exit_keys && esc ? cb.key_exit : std::string();
+    return true;
   };
 
   if (in.mode == -3) {
     // The entry is the calendar: a date that fails the check opens it again.
-    for (;;) {
-      std::string key = calendar(in.exit_keys != 0);
-      if (check()) {
-        out.exit_key = key;
-        break;
-      }
+    while (calendar() && !check()) {
     }
   } else {
     draw(cb.colour_input);
@@ -284,6 +289,10 @@ EnterDateOut EnterDate(Run& r, const EnterDateIn& in) {
       s.locate(in.row, in.column + place_offset[p - 1]);
       std::string k = r.kb().read_key();
       if (k == "\x1b") k = cb.key_exit;
+      if (is_one_of(k, {&cb.key_exit})) {
+        escape();
+        break;
+      }
       const bool complete = d.find(' ') == std::string::npos || in.mode == -2;
       if (k == "\r") {
         if (complete && check()) break;
@@ -291,7 +300,7 @@ EnterDateOut EnterDate(Run& r, const EnterDateIn& in) {
       }
       if (is_one_of(k, {&cb.key_up, &cb.key_down, &cb.key_page_up, &cb.key_page_down, &cb.key_first_field,
                         &cb.key_extra_1, &cb.key_extra_2, &cb.key_scroll_back, &cb.key_scroll_forward,
-                        &cb.key_ignored, &cb.key_extra_3, &cb.key_extra_4, &cb.key_exit})) {
+                        &cb.key_ignored, &cb.key_extra_3, &cb.key_extra_4})) {
         if (in.exit_keys == 0) continue;
         if (complete && check()) {
           out.exit_key = k;
@@ -300,13 +309,11 @@ EnterDateOut EnterDate(Run& r, const EnterDateIn& in) {
         continue;
       }
       if (is_one_of(k, {&cb.key_lookup})) {
-        if (!complete || !check()) continue;
-        std::string key = calendar(in.exit_keys != 0);
+        // The template is no date to check: the calendar opens at accounting_date.
+        if (d != kTemplate && (!complete || !check())) continue;
+        if (!calendar()) break;
         p = 6;
-        if (check()) {
-          out.exit_key = key;
-          break;
-        }
+        if (check()) break;
         continue;
       }
       if (is_one_of(k, {&cb.key_right})) {

@@ -23,7 +23,8 @@ struct EnterDateOut {
   std::string date;      // six characters; an empty date accepted in mode -2 is "yymmdd"
 };
 
-// Also sets cb.last_date_period at every check.
+// Also sets cb.last_date_period at every check. Esc (in the field or the calendar) ends the entry
+// whatever exit_keys says: the date as at the call, unchecked, and the exit key key_exit.
 EnterDateOut EnterDate(Run& r, const EnterDateIn& in);
 
 // Day, month and year in range (years 11 to 99, 29 February in leap years only).

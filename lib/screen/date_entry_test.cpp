@@ -206,13 +206,54 @@ TEST_F(DateEntry, LookupRestoresTheScreenAndEscGivesTheExitKey) {
     st.screen_mem.locate(row, 40);
     st.screen_mem.print("background text that the calendar covers");
   }
+  // Esc in the calendar ends the entry with the date as at the call.
   st.type("{F5}{Right}{Esc}");
   EnterDateOut out = EnterDate(r, field("910315", 0, 1));
-  EXPECT_EQ(out.date, "910316");
+  EXPECT_EQ(out.date, "910315");
   EXPECT_EQ(out.exit_key, cb.key_exit);
   EXPECT_EQ(st.row(1).substr(39, 40), "background text that the calendar covers");
   EXPECT_EQ(st.row(22).substr(39, 40), "background text that the calendar covers");
-  EXPECT_EQ(shown(), "91.03.16");
+  EXPECT_EQ(shown(), "91.03.15");
+  st.type("{F5}{Right}{Enter}");
+  out = EnterDate(r, field("910315", 0, 1));
+  EXPECT_EQ(out.date, "910316");
+  EXPECT_EQ(out.exit_key, "");
+}
+
+TEST_F(DateEntry, LookupOnTheTemplateOpensTheCalendarAtTheAccountingDate) {
+  cb.accounting_date = "910412";
+  st.type("{F5}{Right}{Enter}");
+  EnterDateOut out = EnterDate(r, field(""));
+  EXPECT_EQ(out.date, "910413");
+  EXPECT_EQ(st.keyboard.bells(), 0);
+  EXPECT_EQ(st.row(25).find("Date is not correct."), std::string::npos);
+}
+
+// Without fiscal years no date passes a checking mode; Esc still ends the entry, whatever the
+// exit-keys setting, with the date as at the call, unchecked.
+TEST_F(DateEntry, EscEndsAnEntryThatCannotPassTheCheck) {
+  cb.fiscal_year_records = {std::string(73, ' '), std::string(73, ' '), std::string(73, ' ')};
+  struct Case {
+    const char* name;
+    int mode, exit_keys;
+    const char* keys;
+  } const cases[] = {
+      {"calendar mode", -3, 0, "{Enter}{Space}{Right}{Esc}"},  // refused once, then Esc
+      {"field without exit keys", 1, 0, "{Tab}920101{Space}{Esc}"},
+      {"field with exit keys", 1, -1, "{Tab}92{Esc}"},
+      {"lookup calendar", 1, 0, "{F5}{Space}{Tab}{F5}{Esc}"},  // refused, then on the template
+  };
+  for (const Case& c : cases) {
+    st.type(c.keys);
+    EnterDateOut out = EnterDate(r, field("910315", c.mode, c.exit_keys));
+    EXPECT_EQ(out.date, "910315") << c.name;
+    EXPECT_EQ(out.exit_key, cb.key_exit) << c.name;
+    EXPECT_EQ(st.keyboard.pending(), 0u) << c.name;
+  }
+  cb.last_date_period = 7;
+  st.type("{Esc}");
+  EnterDate(r, field("910315", 1));
+  EXPECT_EQ(cb.last_date_period, 7);  // unchecked
 }
 
 TEST(ReportDate, LongForm) {

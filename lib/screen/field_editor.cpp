@@ -140,7 +140,8 @@ EditFieldOut EditField(Run& r, const EditFieldIn& in) {
       continue;
     }
     if (is_one_of(k, {&cb.key_insert})) {
-      if (vlen() < len_max && p < vlen()) {
+      // "Before the last character" includes the cursor on it: "ABD", Left, Ins, "C" gives "ABCD".
+      if (vlen() < len_max && p <= vlen()) {
         v.insert(static_cast<size_t>(p - 1), " ");
         put(p, shown(v.substr(static_cast<size_t>(p - 1))));
       }

@@ -158,6 +158,12 @@ void Menu::date_dialog() {
   d.mode = -3;
   d.date = cb_.accounting_date;
   EnterDateOut out = EnterDate(r_, d);
+  // Esc keeps the date and its period as they were.
+  if (out.exit_key == cb_.key_exit) {
+    blank_row(24);
+    hint_line();
+    return;
+  }
   cb_.accounting_date = out.date;
   cb_.fiscal_period = cb_.last_date_period;
 
@@ -210,8 +216,11 @@ bool ChooseDivision(Run& r) {
   blank_row(24);
   put(24, 20, "Which division are you working on now?");
   std::string code = cb.division;
-  const bool chosen = enter_listed(r, divisions, 59, code);
+  bool chosen = enter_listed(r, divisions, 59, code);
   if (chosen) {
+    // Esc at the profit centre keeps the old pair: a new division with the old centre may not exist.
+    const std::string old_division = cb.division, old_name = cb.division_name;
+    const float old_rate_1 = cb.division_tax_rate_1, old_rate_2 = cb.division_tax_rate_2;
     cb.division = code;
     std::vector<std::string> centres;
     bool first = true;
@@ -233,7 +242,15 @@ bool ChooseDivision(Run& r) {
       blank_row(24);
       put(24, 17, "Which profit center are you working on now?");
       std::string pc = cb.profit_centre;
-      if (enter_listed(r, centres, 61, pc)) cb.profit_centre = pc;
+      if (enter_listed(r, centres, 61, pc)) {
+        cb.profit_centre = pc;
+      } else {
+        cb.division = old_division;
+        cb.division_name = old_name;
+        cb.division_tax_rate_1 = old_rate_1;
+        cb.division_tax_rate_2 = old_rate_2;
+        chosen = false;
+      }
     }
   }
   blank_row(24);

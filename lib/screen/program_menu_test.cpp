@@ -162,6 +162,19 @@ TEST_F(ProgramMenu, DateKeySetsTheAccountingDateAndItsPeriod) {
   EXPECT_EQ(st.row(24).find("What is the accounting date?"), std::string::npos);
 }
 
+// With no fiscal years no date passes; Esc in the calendar keeps the date and its period.
+TEST_F(ProgramMenu, EscAtTheDateKeepsTheAccountingDateAndPeriod) {
+  cb.fiscal_year_records = {std::string(73, ' '), std::string(73, ' '), std::string(73, ' ')};
+  cb.fiscal_period = 13;
+  cb.last_date_period = 13;
+  ProgramMenuOut out = run(three(), "D{PgDn}{Enter}{Space}{Esc}{Esc}");
+  EXPECT_EQ(out.key, cb.key_exit);
+  EXPECT_EQ(cb.accounting_date, "910115");
+  EXPECT_EQ(cb.fiscal_period, 13);
+  EXPECT_EQ(st.row(24).find("What is the accounting date?"), std::string::npos);
+  EXPECT_NE(st.row(24).find("(M)aster menu."), std::string::npos);
+}
+
 TEST_F(ProgramMenu, DateIsNotWrittenIntoAFramedRowTwo) {
   cb.company_name = "ACME Ltd";
   st.screen_mem.locate(2, 3);
@@ -204,9 +217,15 @@ TEST_F(ProgramMenu, DivisionWithTwoProfitCentresAsksForOne) {
 
 TEST_F(ProgramMenu, DivisionDialogAnswersAnUnknownCodeAndEscChangesNothing) {
   two_divisions();
-  run(three(), "P{Tab}03{Enter}{Enter}{Esc}{Esc}");  // 03 is offered 02; Esc at the profit centre
-  EXPECT_EQ(cb.division, "02");
+  st.screen_mem.locate(22, 78 - 14);
+  st.screen_mem.print("Main Warehouse");
+  // 03 is offered 02; Esc at the profit centre keeps the old division and centre both.
+  run(three(), "P{Tab}03{Enter}{Enter}{Esc}{Esc}");
+  EXPECT_EQ(cb.division, "01");
+  EXPECT_EQ(cb.division_name, "Main Warehouse");
+  EXPECT_EQ(cb.division_tax_rate_1, 0.0f);
   EXPECT_EQ(cb.profit_centre, "10");
+  EXPECT_EQ(st.trimmed_row(22), std::string(63, ' ') + "Main Warehouse");
   EXPECT_EQ(st.keyboard.bells(), 1);
 
   cb.division = "01";

@@ -1,0 +1,71 @@
+// What a clerk sees on a real terminal (tmux) while item maintenance waits for a file that another
+// station holds: the start-up message during the silent wait, the file-in-use question after it, and
+// the question gone as soon as "Y" is typed, while the file is still held.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/test_station.h"
+#include "tools/tmux_harness.h"
+
+namespace cvx {
+namespace {
+
+namespace fs = std::filesystem;
+using cvx::testing::TmuxSession;
+
+TEST(ZqmtWaitOnATerminal, MessagesShowWhileAnotherStationHoldsTheItemFile) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  const fs::path bin = CVX_BIN_DIR;
+  for (const char* exe : {"CORVANEX", "MENU", "ZQMT", "cvx_demodata"})
+    if (!fs::exists(bin / exe)) GTEST_SKIP() << exe << " is not built";
+  char tmpl[] = "/tmp/cvx-zqmt-wait-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  struct Cleanup {
+    fs::path d;
+    ~Cleanup() { fs::remove_all(d); }
+  } cleanup{dir};
+  fs::create_directories(dir / "programs");
+  fs::create_directories(dir / "station");
+  for (const char* exe : {"CORVANEX", "MENU", "ZQMT"}) fs::create_symlink(bin / exe, dir / "programs" / exe);
+  ASSERT_EQ(TmuxSession::run({(bin / "cvx_demodata").string(), (dir / "data").string()}), 0);
+  write_host_file((dir / "station" / "STATION.INI").string(),
+                  "programs = " + (dir / "programs").string() + "\ndrive.F = " + (dir / "data").string() +
+                      "\ndata_drive = F\ndata_path = \\\nuser_level = 9\nfile_wait_seconds = 2\n");
+
+  // The other station: the item file open exclusive.
+  std::unique_ptr<FileSystem> other = make_posix_file_system();
+  std::unique_ptr<File> held;
+  ASSERT_EQ(other->open((dir / "data" / "INVENTOR.RND").string(), Share::Exclusive, false, &held), FsStatus::Ok);
+
+  TmuxSession t("'" + (dir / "programs" / "CORVANEX").string() + "'; exec sleep 60", 80, 25,
+                (dir / "station").string());
+  ASSERT_TRUE(t.started());
+  auto row = [&](int r) {
+    const auto rows = t.rows();
+    return static_cast<int>(rows.size()) >= r ? rows[static_cast<size_t>(r - 1)] : std::string();
+  };
+  ASSERT_TRUE(t.wait_for_text("Inventory Management Menu")) << t.text();
+  t.keys({"a"});
+
+  // The silent wait: the start-up message is on the terminal, no question yet.
+  ASSERT_TRUE(t.wait_for([&] { return row(1) == "Reading data from files. Please wait ..."; }, 1500)) << t.text();
+  EXPECT_EQ(row(25), "");
+  ASSERT_TRUE(t.wait_for([&] { return row(25).find("File is in use in program ZQMT line") != std::string::npos; }))
+      << t.text();
+  // "Y": the question leaves the terminal at once, though the file is still held.
+  t.keys({"y"});
+  ASSERT_TRUE(t.wait_for([&] { return row(25).empty(); }, 1500)) << t.text();
+  EXPECT_EQ(row(1), "Reading data from files. Please wait ...");
+
+  held.reset();
+  EXPECT_TRUE(t.wait_for([&] { return row(24).find("Enter product code:") != std::string::npos; })) << t.text();
+}
+
+}  // namespace
+}  // namespace cvx

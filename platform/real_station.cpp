@@ -95,6 +95,12 @@ class RealStation : public Station {
 
 std::unique_ptr<Station> make_terminal_station(std::string* error) {
   std::string dir = current_dir();
+  // Refused before anything is opened or drawn.
+  std::string unsafe = unsafe_setting(Settings::load(PathMap(dir).host("STATION.INI")));
+  if (!unsafe.empty()) {
+    *error = unsafe;
+    return nullptr;
+  }
   auto term = Terminal::open(error);
   if (!term) return nullptr;
   return std::make_unique<RealStation>(std::move(term), dir);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <vector>
@@ -14,16 +15,23 @@ void PathMap::set_drive(char letter, std::string host_dir) {
 
 namespace {
 
-// The entry of dir whose name equals part without regard to case, or part in capitals.
+// The entry of dir whose name equals part without regard to case, or part in capitals. The exact
+// name is tried first, so that an open costs the same in a directory of a thousand files as in one
+// of five; only a name missing as written lists the directory. Nothing is remembered between
+// calls: another station may create or rename a file at any time.
 std::string match_part(const std::string& dir, const std::string& part) {
+  struct stat sb {};
+  const std::string exact = dir.empty() || dir.back() == '/' ? dir + part : dir + "/" + part;
+  if (::lstat(exact.c_str(), &sb) == 0) return part;
   if (DIR* d = ::opendir(dir.c_str())) {
-    std::string exact, folded;
+    std::string folded;
     while (dirent* e = ::readdir(d)) {
-      if (part == e->d_name) exact = e->d_name;
-      else if (folded.empty() && strcasecmp(part.c_str(), e->d_name) == 0) folded = e->d_name;
+      if (strcasecmp(part.c_str(), e->d_name) == 0) {
+        folded = e->d_name;
+        break;
+      }
     }
     ::closedir(d);
-    if (!exact.empty()) return exact;
     if (!folded.empty()) return folded;
   }
   std::string up = part;
@@ -56,6 +64,9 @@ std::string PathMap::host(const std::string& system_name) const {
   }
   if (!cur.empty()) parts.push_back(cur);
   if (parts.empty()) return {};
+  // The host would cut the name at a NUL and open another file.
+  for (const auto& p : parts)
+    if (p.find('\0') != std::string::npos) return {};
   std::string path = base;
   for (const auto& p : parts) {
     if (p == ".") continue;

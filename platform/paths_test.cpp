@@ -31,6 +31,8 @@ TEST(PathMap, MapsDosNamesOntoTheHost) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(m.host(c.name), c.want) << c.name;
+  // The host would cut the name at the NUL and reach INDEX.RND.
+  EXPECT_EQ(m.host(std::string("F:INDEX.RND\0X", 13)), "");
 }
 
 TEST(PathMap, ExactCaseWinsOverAFoldedMatch) {

@@ -5,7 +5,8 @@
 // Three one-byte ranges far past any data carry the share mode and the whole-file lock:
 //   kShareByte  read-locked by every shared open, write-locked by an exclusive open;
 //   kLockByte   write-locked by the holder of the whole-file lock; a writer that does not hold it
-//               read-locks it for the length of its write, so writes and locks exclude each other.
+//               read-locks it for the length of its write, so writes and locks exclude each other
+//               (not on a file opened exclusively: no other station can have it open).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +66,7 @@ bool ofd_lock(int fd, short type, off_t start) {
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  PosixFile(int fd, std::string path, Share share) : fd_(fd), path_(std::move(path)), share_(share) {}
   ~PosixFile() override { ::close(fd_); }
 
   FsStatus read(uint64_t off, void* buf, size_t n, size_t* got) override {
@@ -85,7 +86,7 @@ class PosixFile : public File {
   }
 
   FsStatus write(uint64_t off, const void* buf, size_t n) override {
-    bool guard = !locked_;
+    const bool guard = needs_guard();
     if (guard && !ofd_lock(fd_, F_RDLCK, kLockByte)) return FsStatus::InUse;
     FsStatus st = FsStatus::Ok;
     size_t done = 0;
@@ -99,6 +100,7 @@ class PosixFile : public File {
       }
       done += static_cast<size_t>(w);
     }
+    if (st != FsStatus::Ok && done > 0) cut_torn_tail(off, done);
     if (guard) ofd_lock(fd_, F_UNLCK, kLockByte);
     return st;
   }
@@ -111,10 +113,11 @@ class PosixFile : public File {
   }
 
   FsStatus truncate(uint64_t n) override {
-    if (!locked_ && !ofd_lock(fd_, F_RDLCK, kLockByte)) return FsStatus::InUse;
+    const bool guard = needs_guard();
+    if (guard && !ofd_lock(fd_, F_RDLCK, kLockByte)) return FsStatus::InUse;
     int r = ::ftruncate(fd_, static_cast<off_t>(n));
     int e = errno;
-    if (!locked_) ofd_lock(fd_, F_UNLCK, kLockByte);
+    if (guard) ofd_lock(fd_, F_UNLCK, kLockByte);
     return r == 0 ? FsStatus::Ok : from_errno(e);
   }
 
@@ -138,8 +141,25 @@ class PosixFile : public File {
   const std::string& path() const override { return path_; }
 
  private:
+  // A write outside the whole-file lock is fenced so that it cannot fall inside another station's
+  // lock; a file opened exclusively has no other station to fence off.
+  bool needs_guard() const { return !locked_ && share_ != Share::Exclusive; }
+
+  // A write that ran out of room part way (a full disk, a file-size limit) and left the file
+  // ending inside what it wrote has grown the file by a partial record: the file is cut back to
+  // where the write began, so that no reader meets half a record. The file's old length is not
+  // known without a call per write; a write that extended the file began at its end (the record
+  // files grow one record after the last), and one that ended inside the file left it as long as
+  // it was. Only the failing path pays the fstat.
+  void cut_torn_tail(uint64_t off, size_t done) {
+    struct stat sb {};
+    if (fstat(fd_, &sb) == 0 && static_cast<uint64_t>(sb.st_size) == off + done)
+      static_cast<void>(::ftruncate(fd_, static_cast<off_t>(off)));
+  }
+
   int fd_;
   std::string path_;
+  Share share_;
   bool locked_ = false;
 };
 
@@ -160,7 +180,7 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return FsStatus::InUse;
     }
-    *out = std::make_unique<PosixFile>(fd, path);
+    *out = std::make_unique<PosixFile>(fd, path, share);
     return FsStatus::Ok;
   }
 

@@ -3,6 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <set>
@@ -176,6 +180,80 @@ TEST_F(Locks, TwoProcessesAppendingUnderTheLockLoseNothing) {
   }
   EXPECT_EQ(next[0], kEach);
   EXPECT_EQ(next[1], kEach);
+}
+
+uint64_t size_of(File& f) {
+  uint64_t n = 0;
+  EXPECT_EQ(f.size(&n), FsStatus::Ok);
+  return n;
+}
+
+// A write that runs out of room part way leaves no partial record: the file keeps its old length
+// and the caller sees the failure. The room runs out at a file-size limit, which any user can set,
+// in a child process; the way the file is held (shared, under the lock, exclusive) makes no
+// difference.
+TEST(FullDisk, AFailedExtendingWriteLeavesTheOldLength) {
+  TestStation st;
+  const std::string path = st.data_file("INBKET");
+  for (int mode = 0; mode < 3; ++mode) {
+    ::unlink(path.c_str());
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit lim{1000, 1000};
+      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(10);
+      auto fs = make_posix_file_system();
+      std::unique_ptr<File> f;
+      if (fs->open(path, mode == 2 ? Share::Exclusive : Share::Shared, true, &f) != FsStatus::Ok) _exit(11);
+      if (mode == 1 && f->lock() != FsStatus::Ok) _exit(12);
+      const std::string rec(256, 'r');
+      for (int k = 0; k < 3; ++k)
+        if (f->write(256u * k, rec.data(), rec.size()) != FsStatus::Ok) _exit(13);
+      // 232 of these 256 bytes fit under the limit.
+      if (f->write(768, rec.data(), rec.size()) != FsStatus::DiskFull) _exit(14);
+      if (size_of(*f) != 768) _exit(15);
+      // A rewrite inside the file still works, and a failing write past the end changes nothing.
+      if (f->write(0, "R", 1) != FsStatus::Ok) _exit(16);
+      if (f->write(1024, rec.data(), rec.size()) != FsStatus::DiskFull || size_of(*f) != 768) _exit(17);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "mode " << mode;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "mode " << mode;
+    EXPECT_EQ(read_host_file(path), "R" + std::string(767, 'r')) << "mode " << mode;
+  }
+}
+
+// The same on a file system that is really full: a small tmpfs, mounted when the test runs as
+// root, filled but for one page; a two-page record finds room for one.
+TEST(FullDisk, ARecordThatDoesNotFitOnARealFileSystemIsNotLeftHalfWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  TestStation st;
+  const std::string dir = st.data_file("small");
+  ASSERT_EQ(::mkdir(dir.c_str(), 0777), 0);
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount tmpfs here";
+  struct Unmount {
+    std::string d;
+    ~Unmount() { ::umount2(d.c_str(), MNT_DETACH); }
+  } unmount{dir};
+
+  auto fs = make_posix_file_system();
+  std::unique_ptr<File> filler, f;
+  ASSERT_EQ(fs->open(dir + "/FILLER", Share::Shared, true, &filler), FsStatus::Ok);
+  const std::string page(4096, 'f');
+  uint64_t end = 0;
+  while (filler->write(end, page.data(), page.size()) == FsStatus::Ok) end += page.size();
+  ASSERT_GT(end, 4096u);
+  ASSERT_EQ(filler->truncate(end - 4096), FsStatus::Ok);
+
+  ASSERT_EQ(fs->open(dir + "/INBKET", Share::Shared, true, &f), FsStatus::Ok);
+  const std::string head(100, 'h'), rec(8192, 'r');
+  ASSERT_EQ(f->write(0, head.data(), head.size()), FsStatus::Ok);
+  EXPECT_EQ(f->write(100, rec.data(), rec.size()), FsStatus::DiskFull);
+  EXPECT_EQ(size_of(*f), 100u);
+  EXPECT_EQ(read_host_file(dir + "/INBKET"), head);
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ std::string HostPrinters::target(const std::string& port) const {
 }
 
 FsStatus HostPrinters::open(const std::string& port, std::unique_ptr<PrinterPort>* out) {
+  // A port name becomes a file name in the station's directory; it never names another place.
+  if (port.empty() || port.find_first_of(std::string("/\\:\0", 4)) != std::string::npos)
+    return FsStatus::NotReady;
   std::string t = target(port);
   size_t colon = t.find(':');
   std::string kind = colon == std::string::npos ? "file" : t.substr(0, colon);

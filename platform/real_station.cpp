@@ -59,14 +59,14 @@ std::string current_dir() {
 
 class RealStation : public Station {
  public:
-  RealStation(std::unique_ptr<Terminal> term, const std::string& dir)
+  RealStation(std::unique_ptr<Terminal> term, const std::string& dir, Settings settings)
       : term_(std::move(term)),
         screen_obj_(*term_),
         keys_obj_(*term_, screen_obj_),
         shell_obj_(screen_obj_),
         fs_obj_(make_posix_file_system()) {
     paths_ = PathMap(dir);
-    settings_ = Settings::load(paths_.host("STATION.INI"));
+    settings_ = std::move(settings);
     apply_drive_settings(settings_, paths_);
     programs_obj_ = std::make_unique<ProgramDir>(settings_.get("programs", exe_dir()));
     printers_obj_ = std::make_unique<HostPrinters>(dir, settings_.with_prefix("printer."));
@@ -95,9 +95,16 @@ class RealStation : public Station {
 
 std::unique_ptr<Station> make_terminal_station(std::string* error) {
   std::string dir = current_dir();
+  Settings settings = Settings::load(PathMap(dir).host("STATION.INI"));
+  // Refused before anything is opened or drawn.
+  std::string unsafe = unsafe_setting(settings);
+  if (!unsafe.empty()) {
+    *error = unsafe;
+    return nullptr;
+  }
   auto term = Terminal::open(error);
   if (!term) return nullptr;
-  return std::make_unique<RealStation>(std::move(term), dir);
+  return std::make_unique<RealStation>(std::move(term), dir, std::move(settings));
 }
 
 }  // namespace cvx

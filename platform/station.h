@@ -70,4 +70,9 @@ class Station {
 // Applies the settings' "drive.X = DIR" lines to a path map.
 void apply_drive_settings(const Settings& s, PathMap& paths);
 
+// The data path, the drive directories and the printer ports name places of their own: a ".." part
+// or a NUL would reach outside them (a NUL cuts the name where the host reads it). The message for
+// the first such setting, or empty when every one is sound.
+std::string unsafe_setting(const Settings& s);
+
 }  // namespace cvx

@@ -26,6 +26,7 @@ struct OpenFile {
   std::string host;
   size_t len = 0;
   int count_bytes = 2;
+  Share share = Share::Shared;
 };
 
 namespace {
@@ -66,6 +67,7 @@ void FileTable::open(int n, const std::string& system_name, size_t len, Share sh
   of->host = r_.st.host_path(system_name);
   of->len = len;
   of->count_bytes = count_bytes == 4 ? 4 : 2;
+  of->share = share;
   with_retry(
       r_,
       [&] { return err::code_for(r_.st.fs().open(of->host, share, true, &of->file), err::Action::Open); },
@@ -76,6 +78,8 @@ void FileTable::open(int n, const std::string& system_name, size_t len, Share sh
 bool FileTable::is_open(int n) const { return valid_number(n) && slots_[n] != nullptr; }
 
 size_t FileTable::record_length(int n) const { return is_open(n) ? slots_[n]->len : 0; }
+
+bool FileTable::exclusive(int n) const { return is_open(n) && slots_[n]->share == Share::Exclusive; }
 
 const std::string& FileTable::system_name(int n) const {
   static const std::string none;
@@ -99,11 +103,35 @@ std::string FileTable::read(int n, int32_t k, Loc loc) {
   return rec;
 }
 
+std::string FileTable::read_block(int n, int32_t first, int32_t count, Loc loc) {
+  OpenFile& of = get(n, loc);
+  if (first < 1 || count < 0) fatal(r_, err::kDamagedFile, loc);
+  const size_t bytes = static_cast<size_t>(count) * of.len;
+  std::string block(bytes, '\0');
+  const uint64_t off = static_cast<uint64_t>(first - 1) * of.len;
+  with_retry(
+      r_,
+      [&] {
+        size_t got = 0;
+        FsStatus s = of.file->read(off, block.data(), bytes, &got);
+        if (s == FsStatus::Ok && got < bytes) std::memset(block.data() + got, 0, bytes - got);
+        return err::code_for(s, err::Action::Read);
+      },
+      loc);
+  return block;
+}
+
 void FileTable::write(int n, int32_t k, std::string_view bytes, Loc loc) {
   OpenFile& of = get(n, loc);
   if (k < 1) fatal(r_, err::kDamagedFile, loc);
   std::string rec(bytes.substr(0, of.len));
   rec.resize(of.len, ' ');
+  write_block(n, k, rec, loc);
+}
+
+void FileTable::write_block(int n, int32_t first, std::string_view bytes, Loc loc) {
+  OpenFile& of = get(n, loc);
+  if (first < 1 || bytes.size() % of.len != 0) fatal(r_, err::kBadRecordNumber, loc);
   // The program's own lock, held through another number on the same file, must not shut out its
   // own writes.
   File* via = of.file.get();
@@ -111,8 +139,8 @@ void FileTable::write(int n, int32_t k, std::string_view bytes, Loc loc) {
     for (auto& other : slots_)
       if (other && other->host == of.host && other->file->locked()) via = other->file.get();
   }
-  const uint64_t off = static_cast<uint64_t>(k - 1) * of.len;
-  with_retry(r_, [&] { return err::code_for(via->write(off, rec.data(), rec.size()), err::Action::Write); }, loc);
+  const uint64_t off = static_cast<uint64_t>(first - 1) * of.len;
+  with_retry(r_, [&] { return err::code_for(via->write(off, bytes.data(), bytes.size()), err::Action::Write); }, loc);
 }
 
 int32_t FileTable::count(int n, Loc loc) {

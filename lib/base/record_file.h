@@ -42,12 +42,18 @@ class FileTable {
             int count_bytes = 2, Loc loc = Loc::current());
   bool is_open(int n) const;
   size_t record_length(int n) const;
+  // True when number n was opened exclusively: no other station can have the file open.
+  bool exclusive(int n) const;
   const std::string& system_name(int n) const;  // empty when not open
 
   // Record k (1-based) as exactly L bytes; bytes past the end of the file read as zeros.
   std::string read(int n, int32_t k, Loc loc = Loc::current());
   // Writes record k; the bytes are cut or blank-padded to L. Past the end the file grows.
   void write(int n, int32_t k, std::string_view rec, Loc loc = Loc::current());
+  // Records first .. first + count - 1 in one read, as count * L bytes (zeros past the end), and
+  // whole records from first in one write (bytes: a multiple of L).
+  std::string read_block(int n, int32_t first, int32_t count, Loc loc = Loc::current());
+  void write_block(int n, int32_t first, std::string_view bytes, Loc loc = Loc::current());
 
   // The header's count N (0 for an empty file).
   int32_t count(int n, Loc loc = Loc::current());

@@ -1,6 +1,6 @@
 // Heap sorts in place by a key of fixed character positions: a list in memory, and the records of
-// an open record file on the disk with no more memory than two records. Equal keys come out in the
-// one order that these exact steps give.
+// an open record file on the disk with no more memory than two records (a small private file:
+// in memory). Equal keys come out in the one order that these exact steps give.
 #pragma once
 
 #include <span>
@@ -19,7 +19,9 @@ void SortArrayByKey(int key_start, int key_length, int count, std::span<std::str
 // records through the record-file layer; every comparison reads both records again. record_length
 // is the file's record length. Record i of the sort is the file's record first_record + i - 1, so
 // that a file with a header in record 1 is sorted from record 2. Records after the range stay as
-// they are. File errors go to the common error handler.
+// they are. File errors go to the common error handler. A private work file (opened exclusively)
+// of at most 4 MB is read in one block, sorted in memory by the same steps and written back in one
+// write: the same bytes in the file at the end.
 void SortIndexFile(Run& r, int key_start, int key_length, int count, int file_number, int record_length,
                    int first_record = 1);
 

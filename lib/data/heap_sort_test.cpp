@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_names.h"
-
+#include <cstdio>
 #include <random>
 
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
 #include "lib/toolkit_test_support.h"
+#include "platform/test_names.h"
 #include "platform/test_station.h"
 
 namespace cvx {
@@ -127,6 +127,55 @@ TEST_F(FileSort, CountOfOneChangesNothing) {
   SortIndexFile(r, 1, 1, 0, 5, kLen);
   EXPECT_EQ(read_records(1, 2), (std::vector<std::string>{rec16("Z"), rec16("A")}));
 }
+
+// A private file is sorted in memory; the file must end byte for byte as the record-at-a-time
+// form leaves the same file. Both forms run on copies of the same bytes, one opened shared and
+// one exclusively.
+struct SameBytesCase {
+  const char* name;
+  int records;      // written records of 16 bytes (random keys of 1 letter: many equal keys)
+  int torn_bytes;   // bytes of one more, torn record at the end
+  int key_start, key_length, count, first_record;
+};
+class InMemoryFileSort : public ::testing::TestWithParam<SameBytesCase> {};
+
+TEST_P(InMemoryFileSort, LeavesTheSameBytesAsTheRecordAtATimeForm) {
+  const SameBytesCase& c = GetParam();
+  ContextBlock cb = testing_support::filled_block();
+  TestStation st;
+  cvx::Run r{cb, st, "ZQLD"};
+  std::mt19937 rng(static_cast<unsigned>(c.records * 31 + c.count));
+  std::string bytes;
+  for (int i = 0; i < c.records; ++i) {
+    char rec[32];
+    std::snprintf(rec, sizeof rec, "%c%c#%05d       ", static_cast<char>('A' + rng() % 5),
+                  static_cast<char>('a' + rng() % 3), i);
+    bytes.append(rec, 16);
+  }
+  bytes.append(static_cast<size_t>(c.torn_bytes), 'T');
+  write_host_file(st.data_file("SHARED.NEW"), bytes);
+  write_host_file(st.data_file("PRIVATE.NEW"), bytes);
+
+  r.files().open(5, "F:\\SHARED.NEW", 16, Share::Shared);
+  r.files().open(6, "F:\\PRIVATE.NEW", 16, Share::Exclusive);
+  SortIndexFile(r, c.key_start, c.key_length, c.count, 5, 16, c.first_record);
+  SortIndexFile(r, c.key_start, c.key_length, c.count, 6, 16, c.first_record);
+  r.files().close(5);
+  r.files().close(6);
+  const std::string one_at_a_time = read_host_file(st.data_file("SHARED.NEW"));
+  EXPECT_NE(one_at_a_time, bytes);
+  EXPECT_EQ(read_host_file(st.data_file("PRIVATE.NEW")), one_at_a_time);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InMemoryFileSort,
+    ::testing::Values(SameBytesCase{"many_equal_keys", 300, 0, 1, 1, 300, 1},
+                      SameBytesCase{"two_character_key", 300, 0, 1, 2, 300, 1},
+                      SameBytesCase{"header_kept_and_records_after_the_range", 300, 0, 1, 1, 250, 2},
+                      SameBytesCase{"key_past_the_record_end", 40, 0, 15, 9, 40, 1},
+                      SameBytesCase{"torn_last_record", 100, 7, 1, 1, 101, 1},
+                      SameBytesCase{"range_past_the_end_of_the_file", 100, 0, 1, 1, 120, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cvx

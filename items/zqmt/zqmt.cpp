@@ -204,10 +204,11 @@ void StartUp(Program& p) {
   p.px.overflow_file = kOverflowFile;
   p.px.inventory_file = kInventoryFile;
   OpenProductIndex(r, p.px);
+  r.files().open(kInventoryFile, inventory_name(r), kItemRecordLength);
+  RepairInterruptedAdd(p);
   CheckCount(r, kIndexFile, p.px.index_count, "INDEX.RND");
   CheckCount(r, kOverflowFile, p.px.overflow_count, "INOVER.RND");
   // Before the merge below writes the index from the items it points to.
-  r.files().open(kInventoryFile, inventory_name(r), kItemRecordLength);
   if (r.files().records_in_file(kInventoryFile) > 0)
     CheckCount(r, kInventoryFile, r.files().count(kInventoryFile), "INVENTOR.RND");
   if (p.px.overflow_count > 0) {

@@ -114,9 +114,10 @@ std::string overflow_header(int32_t count) {
 bool repair_under_locks(Program& p) {
   Run& r = p.r;
   FileTable& ft = r.files();
-  const int32_t items = ft.count(kInventoryFile);
-  const int32_t keys = ft.count(kOverflowFile);
-  if (items < 0 || keys < 0) return false;  // damage: the count check says so
+  // As they stand: a negative count is the count check's to report.
+  const int32_t items = decode_inventory_header(ft.read(kInventoryFile, 1)).item_count;
+  const int32_t keys = decode_index_header(ft.read(kOverflowFile, 1)).entry_count;
+  if (items < 0 || keys < 0) return false;
   if (ft.records_in_file(kOverflowFile) != keys + 2) return false;
   const IndexEntry key = decode_index_entry(ft.read(kOverflowFile, keys + 2));
   HeldStep hold(r);
@@ -345,6 +346,8 @@ bool DeleteItem(Program& p) {
 void RepairInterruptedAdd(Program& p) {
   lock_all(p.r);
   repair_under_locks(p);
+  if (p.r.files().records_in_file(kInventoryFile) > 0)
+    p.r.files().checked_count(kInventoryFile, FileTable::CountRule::Exact);
   unlock_all(p.r);
 }
 

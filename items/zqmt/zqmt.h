@@ -56,9 +56,10 @@ AddResult AddItem(Program& p);
 void ChangeItem(Program& p);
 // True when the item was deleted.
 bool DeleteItem(Program& p);
-// Finishes or undoes an add that a stop (a kill, a full disk) cut short at any station, under the
-// locks of INDEX, INOVER and INVENTOR; at start-up, before any count is judged. Each add does the
-// same under its own locks.
+// At start-up, under the locks of INDEX, INOVER and INVENTOR: finishes or undoes an add that a
+// stop (a kill, a full disk) cut short at any station, then judges INVENTOR's count against its
+// records (a damaged count ends the program naming the file). Each add does the same under its
+// own locks.
 void RepairInterruptedAdd(Program& p);
 
 }  // namespace zqmt

@@ -127,7 +127,7 @@ bool repair_under_locks(Program& p) {
     rec = ReadItem(r, kInventoryFile, items + 2);
     if (!same_item(rec, key.key_code, key.key_division)) return false;
     // Stopped before the item was counted: the add is undone, the item first, so that a stop here
-    // leaves a key that the next look names as one to drop.
+    // leaves an uncounted key that the next repair drops.
     ft.truncate(kInventoryFile, items + 1);
     ft.truncate(kOverflowFile, keys == 0 ? 0 : keys + 1);
     return true;

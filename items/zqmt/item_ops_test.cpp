@@ -40,6 +40,18 @@ void write_bill_of_material(TestStation& st, const std::vector<std::pair<std::st
   write_host_file(st.data_file("BMMASTER.RND"), out);
 }
 
+// INSALE91 (fiscal year 2) with ABC's figures as record 2: units sold in month 3.
+void write_year_two_sales(TestStation& st, double units_sold) {
+  SalesHeader sh;
+  sh.record_count = 1;
+  sh.rest = std::string(398, ' ');
+  SalesHistoryRecord sr;
+  sr.product_code = "ABC";
+  sr.division = "01";
+  sr.units_sold[2] = units_sold;
+  write_host_file(st.data_file("INSALE91.RND"), encode(sh) + encode(sr));
+}
+
 // "ABC" chosen, "Delete this item", "Are you sure" answered Yes.
 const std::string kDelete = "ABC{Enter}2Y";
 
@@ -131,14 +143,7 @@ TEST(ZqmtDelete, StockAndSalesHistoryAreAskedAbout) {
       it.qty_1 = c.stock;
       it.sales_rec_year2 = 2;
       with_items(s, {it});
-      SalesHeader sh;
-      sh.record_count = 1;
-      sh.rest = std::string(398, ' ');
-      SalesHistoryRecord sr;
-      sr.product_code = "ABC";
-      sr.division = "01";
-      sr.units_sold[2] = c.units_sold;
-      write_host_file(s.st.data_file("INSALE91.RND"), encode(sh) + encode(sr));
+      write_year_two_sales(s.st, c.units_sold);
     };
     {
       Session s;
@@ -315,14 +320,7 @@ TEST(ZqmtDelete, APostingAtAnotherStationDuringTheQuestionsIsNotHeldAndIsAskedAb
     it.cost_1 = 2;
     if (c.history) {
       it.sales_rec_year2 = 2;
-      SalesHeader sh;
-      sh.record_count = 1;
-      sh.rest = std::string(398, ' ');
-      SalesHistoryRecord sr;
-      sr.product_code = "ABC";
-      sr.division = "01";
-      sr.units_sold[0] = 3;
-      write_host_file(a.st.data_file("INSALE91.RND"), encode(sh) + encode(sr));
+      write_year_two_sales(a.st, 3);
     }
     with_items(a, {it});
     HookedStation st(a.st);

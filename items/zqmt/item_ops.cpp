@@ -5,6 +5,7 @@
 #include "formats/insale.h"
 #include "items/zqmt/zqmt.h"
 #include "lib/common.h"
+#include "lib/base/held_step.h"
 #include "lib/base/messages.h"
 #include "lib/data/other_files.h"
 #include "lib/base/record_file.h"
@@ -73,6 +74,86 @@ bool ask_sure(Run& r, const std::string& message) {
   return answer == "Y";
 }
 
+// What stands against deleting an item, as its records are now.
+struct DeleteChecks {
+  bool blocked = false;  // a live bill-of-material line
+  bool stock = false;
+  bool history = false;
+};
+
+DeleteChecks check_delete(Program& p, const ItemRecord& rec) {
+  Run& r = p.r;
+  DeleteChecks c;
+  if (rec.bom_head > 0) {
+    OpenOtherFile(r, kBillOfMaterialFile, OtherFile::BillOfMaterial);
+    c.blocked = HasBillOfMaterial(r, kBillOfMaterialFile, rec.bom_head);
+    r.files().close(kBillOfMaterialFile);
+  }
+  if (c.blocked) return c;
+  c.history = has_sales_history(p, rec);
+  c.stock = RoundDouble(static_cast<double>(rec.qty_1) + rec.qty_2, 4) != 0;
+  return c;
+}
+
+bool same_item(const ItemRecord& rec, const std::string& code, const std::string& division) {
+  return PadRight(rec.product_code, 12) == code && PadRight(rec.division, 2) == division;
+}
+
+std::string overflow_header(int32_t count) {
+  IndexHeader h;
+  h.entry_count = static_cast<int16_t>(count);
+  h.reserved = std::string(14, ' ');
+  return encode(h);
+}
+
+// An add writes, under the locks of INDEX, INOVER and INVENTOR and in this order: the new key one
+// past INOVER's count, the new item one past INVENTOR's count, INVENTOR's count, INOVER's count.
+// Until the last write the key is not counted, so whatever a stop (a kill, a full disk) leaves is
+// one uncounted INOVER record naming the record just past INVENTOR's count or the last counted
+// one; a damaged count leaves no such key. Returns true when it found leftovers and mended them.
+bool repair_under_locks(Program& p) {
+  Run& r = p.r;
+  FileTable& ft = r.files();
+  // As they stand: a negative count is the count check's to report.
+  const int32_t items = decode_inventory_header(ft.read(kInventoryFile, 1)).item_count;
+  const int32_t keys = decode_index_header(ft.read(kOverflowFile, 1)).entry_count;
+  if (items < 0 || keys < 0) return false;
+  if (ft.records_in_file(kOverflowFile) != keys + 2) return false;
+  const IndexEntry key = decode_index_entry(ft.read(kOverflowFile, keys + 2));
+  HeldStep hold(r);
+  ItemRecord rec;
+  const bool item_tail = ft.records_in_file(kInventoryFile) == items + 2;
+  if (item_tail && key.item_record == items + 2) {
+    rec = ReadItem(r, kInventoryFile, items + 2);
+    if (!same_item(rec, key.key_code, key.key_division)) return false;
+    // Stopped before the item was counted: the add is undone, the item first, so that a stop here
+    // leaves an uncounted key that the next repair drops.
+    ft.truncate(kInventoryFile, items + 1);
+    ft.truncate(kOverflowFile, keys == 0 ? 0 : keys + 1);
+    return true;
+  }
+  if (item_tail) return false;
+  // The item is counted: its key is counted too, unless it is no key of a live item or its key is
+  // on file already. An alias appended by a change counts as the item's key.
+  bool keep = key.item_record >= 2 && key.item_record <= items + 1 &&
+              ReadLiveItem(r, kInventoryFile, key.item_record, &rec) &&
+              PadRight(rec.division, 2) == key.key_division &&
+              (PadRight(rec.product_code, 12) == key.key_code ||
+               PadRight(rec.vendor_product_code, 12) == key.key_code);
+  if (keep && LookUpProduct(r, p.px, key.key_code, key.key_division).found()) keep = false;
+  if (keep) {
+    ft.write(kOverflowFile, 1, overflow_header(keys + 1));
+    p.px.overflow_count = keys + 1;
+    if (p.px.overflow_list.size() < kOverflowListCapacity) {
+      p.px.overflow_list.push_back(encode(key));
+      SortOverflowList(p.px);
+    }
+  } else {
+    ft.truncate(kOverflowFile, keys == 0 ? 0 : keys + 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 AddResult AddItem(Program& p) {
@@ -88,6 +169,10 @@ AddResult AddItem(Program& p) {
   // The code is looked up again under the locks and the record and key made under the same locks,
   // so that two stations adding one code at once make one item.
   lock_all(r);
+  // An add stopped part-way at any station is mended before the counts are judged.
+  repair_under_locks(p);
+  int count = ft.checked_count(kInventoryFile, FileTable::CountRule::Exact);
+  const int keys = ft.checked_count(kOverflowFile, FileTable::CountRule::Exact);
   ProductLookup again = LookUpProduct(r, p.px, p.code, division);
   if (again.found()) {
     ItemRecord on_file;
@@ -101,49 +186,67 @@ AddResult AddItem(Program& p) {
     // An entry left pointing at a deleted item, or past the file, names nothing.
     KillProductKey(r, p.px, again);
   }
-  int count = ft.count(kInventoryFile);
-  if (count < 0 || count + 1 >= kMaxItemRecord) {
+  if (count + 1 >= kMaxItemRecord) {
     unlock_all(r);
     r.kb().bell();
-    ShowMessageAndWait(r,
-                       count < 0 ? "The inventory file's header is damaged. The item cannot be added."
-                                 : "The inventory file is full. The item cannot be added.",
-                       24, cb.colour_message);
+    ShowMessageAndWait(r, "The inventory file is full. The item cannot be added.", 24, cb.colour_message);
     return AddResult::Cancelled;
   }
-  InventoryHeader h = read_or_new_header(p);
-  ++count;
-  const int record = count + 1;
-  ItemRecord rec = new_item_record(p.code, division, cb.country_code, cb.division_tax_rate_2);
-  p.screen.save_into(rec, p.code, true);
-  WriteItem(r, kInventoryFile, record, rec);
-  h.item_count = static_cast<int16_t>(count);
-  ft.write(kInventoryFile, 1, encode(h));
-  AppendProductKey(r, p.px, p.code, division, record);
+  const int record = count + 2;
+  {
+    HeldStep hold(r);
+    // A file without a header gets one with no items first, so that undoing a stopped add leaves
+    // a header behind.
+    if (ft.records_in_file(kInventoryFile) == 0) ft.write(kInventoryFile, 1, encode(read_or_new_header(p)));
+    InventoryHeader h = read_or_new_header(p);
+    IndexEntry key;
+    key.key_code = p.code;
+    key.key_division = PadRight(division, 2);
+    key.item_record = static_cast<int16_t>(record);
+    ft.write(kOverflowFile, keys + 2, encode(key));
+    ItemRecord rec = new_item_record(p.code, division, cb.country_code, cb.division_tax_rate_2);
+    p.screen.save_into(rec, p.code, true);
+    WriteItem(r, kInventoryFile, record, rec);
+    h.item_count = static_cast<int16_t>(++count);
+    ft.write(kInventoryFile, 1, encode(h));
+    ft.write(kOverflowFile, 1, overflow_header(keys + 1));
+    p.px.overflow_count = keys + 1;
+    if (p.px.overflow_list.size() < kOverflowListCapacity) p.px.overflow_list.push_back(encode(key));
+  }
   unlock_all(r);
 
   p.screen.show();
   const bool accepted = p.screen.walk();
   AddResult result = AddResult::Saved;
   if (!accepted) {
-    // The key is looked for in INDEX too: another station's shuffle may have moved it there.
-    ProductLookup key = LookUpProduct(r, p.px, p.code, division);
-    if (key.found() && key.item_record == record) KillProductKey(r, p.px, key);
-    ft.lock(kInventoryFile);
-    rec = ReadItem(r, kInventoryFile, record);
-    rec.product_code = kDeletedProductCode;
-    WriteItem(r, kInventoryFile, record, rec);
-    ft.unlock(kInventoryFile);
+    // The item is marked first: a stop in between leaves a key naming a deleted item, which the
+    // next add of the code drops, never a live item that no key finds.
+    lock_all(r);
+    {
+      HeldStep hold(r);
+      ItemRecord rec = ReadItem(r, kInventoryFile, record);
+      if (same_item(rec, p.code, PadRight(division, 2))) {
+        rec.product_code = kDeletedProductCode;
+        WriteItem(r, kInventoryFile, record, rec);
+      }
+      // The key is looked for in INDEX too: another station's shuffle may have moved it there.
+      ProductLookup key = LookUpProduct(r, p.px, p.code, division);
+      if (key.found() && key.item_record == record) KillProductKey(r, p.px, key);
+    }
+    unlock_all(r);
     result = AddResult::Cancelled;
   } else {
     const ScreenValues& v = p.screen.values();
     AddVendorAlias(r, p.px, p.hdr.vendor_code_alias_on, v.new_vendor_product_code, p.code, division, record);
     ft.lock(kInventoryFile);
-    const int32_t held = ft.count(kInventoryFile);
-    rec = ReadItem(r, kInventoryFile, record);
-    p.screen.save_into(rec, p.code, true);
-    WriteItem(r, kInventoryFile, record, rec);
-    ft.write_count(kInventoryFile, held);
+    const int32_t held = ft.checked_count(kInventoryFile, FileTable::CountRule::Exact);
+    {
+      HeldStep hold(r);
+      ItemRecord rec = ReadItem(r, kInventoryFile, record);
+      p.screen.save_into(rec, p.code, true);
+      WriteItem(r, kInventoryFile, record, rec);
+      ft.write_count(kInventoryFile, held);
+    }
     ft.unlock(kInventoryFile);
     reopen(r, kInventoryFile);
     SortOverflowList(p.px);
@@ -178,46 +281,74 @@ void ChangeItem(Program& p) {
                   p.code, p.ctx.division, record);
 }
 
+// The questions are asked with no lock held, so that the other stations go on posting meanwhile;
+// under the locks the item is checked again and, where an answer no longer fits what the records
+// now hold, the locks are given back and the user asked again.
 bool DeleteItem(Program& p) {
   Run& r = p.r;
   ContextBlock& cb = r.cb;
-  FileTable& ft = r.files();
-  lock_all(r);
+  const std::string division = PadRight(p.ctx.division, 2);
+  bool stock_agreed = false, history_agreed = false;
   bool deleted = false;
-  ItemRecord rec;
-  const ProductLookup own = LookUpProduct(r, p.px, p.code, p.ctx.division);
-  if (own.found() && ReadLiveItem(r, kInventoryFile, own.item_record, &rec)) {
-    bool blocked = false;
-    if (rec.bom_head > 0) {
-      OpenOtherFile(r, kBillOfMaterialFile, OtherFile::BillOfMaterial);
-      blocked = HasBillOfMaterial(r, kBillOfMaterialFile, rec.bom_head);
-      ft.close(kBillOfMaterialFile);
-    }
-    if (blocked) {
+  for (;;) {
+    ItemRecord rec;
+    const ProductLookup asked = LookUpProduct(r, p.px, p.code, division);
+    if (!asked.found() || !ReadLiveItem(r, kInventoryFile, asked.item_record, &rec)) break;
+    const DeleteChecks before = check_delete(p, rec);
+    if (before.blocked) {
       ShowMessageAndWait(r, "Item part of bill of material. Cannot delete.", 24, cb.colour_message);
-    } else {
-      const bool history = has_sales_history(p, rec);
-      bool stands = true;
-      if (RoundDouble(static_cast<double>(rec.qty_1) + rec.qty_2, 4) != 0) stands = ask_sure(r, "Item has stock.");
-      if (stands && history) stands = ask_sure(r, "Item has sales history.");
-      if (stands) {
-        KillProductKey(r, p.px, own);
-        // Reached through its alias: that entry points at the deleted record too.
-        if (p.found.found() && p.found.key != own.key && p.found.item_record == own.item_record)
-          KillProductKey(r, p.px, p.found);
-        rec.product_code = kDeletedProductCode;
-        WriteItem(r, kInventoryFile, own.item_record, rec);
-        ShowMessageAndWait(r, "The item '" + p.code + "' has been deleted.", 24, 0);
-        deleted = true;
-      }
+      break;
     }
+    if (before.stock && !stock_agreed) {
+      if (!ask_sure(r, "Item has stock.")) break;
+      stock_agreed = true;
+    }
+    if (before.history && !history_agreed) {
+      if (!ask_sure(r, "Item has sales history.")) break;
+      history_agreed = true;
+    }
+
+    lock_all(r);
+    const ProductLookup own = LookUpProduct(r, p.px, p.code, division);
+    // Deleted, or deleted and added again, at another station meanwhile: not the item asked about.
+    if (!own.found() || own.item_record != asked.item_record ||
+        !ReadLiveItem(r, kInventoryFile, own.item_record, &rec) || !same_item(rec, p.code, division)) {
+      unlock_all(r);
+      break;
+    }
+    const DeleteChecks now = check_delete(p, rec);
+    if (now.blocked || (now.stock && !stock_agreed) || (now.history && !history_agreed)) {
+      unlock_all(r);
+      continue;
+    }
+    {
+      // The item is marked first: a stop in between leaves keys naming a deleted item, which look-ups
+      // pass over and the next add of the code drops, never a live item that no key finds.
+      HeldStep hold(r);
+      rec.product_code = kDeletedProductCode;
+      WriteItem(r, kInventoryFile, own.item_record, rec);
+      KillProductKey(r, p.px, own);
+      // Reached through its alias: that entry points at the deleted record too.
+      if (p.found.found() && p.found.key != own.key && p.found.item_record == own.item_record)
+        KillProductKey(r, p.px, p.found);
+      RemoveVendorAlias(r, p.px, p.hdr.vendor_code_alias_on, rec.vendor_product_code, p.code, division,
+                        own.item_record);
+    }
+    unlock_all(r);
+    ShowMessageAndWait(r, "The item '" + p.code + "' has been deleted.", 24, 0);
+    deleted = true;
+    break;
   }
   clear_row_24(r);
-  unlock_all(r);
-  if (deleted)
-    RemoveVendorAlias(r, p.px, p.hdr.vendor_code_alias_on, rec.vendor_product_code, p.code, p.ctx.division,
-                      own.item_record);
   return deleted;
+}
+
+void RepairInterruptedAdd(Program& p) {
+  lock_all(p.r);
+  repair_under_locks(p);
+  if (p.r.files().records_in_file(kInventoryFile) > 0)
+    p.r.files().checked_count(kInventoryFile, FileTable::CountRule::Exact);
+  unlock_all(p.r);
 }
 
 }  // namespace cvx::zqmt

@@ -5,6 +5,9 @@
 #include <optional>
 
 #include "items/zqmt/test_support.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
+#include "transactions/zqtx/posting.h"
 
 namespace cvx::zqmt_test {
 namespace {
@@ -35,6 +38,18 @@ void write_bill_of_material(TestStation& st, const std::vector<std::pair<std::st
     out += encode(l);
   }
   write_host_file(st.data_file("BMMASTER.RND"), out);
+}
+
+// INSALE91 (fiscal year 2) with ABC's figures as record 2: units sold in month 3.
+void write_year_two_sales(TestStation& st, double units_sold) {
+  SalesHeader sh;
+  sh.record_count = 1;
+  sh.rest = std::string(398, ' ');
+  SalesHistoryRecord sr;
+  sr.product_code = "ABC";
+  sr.division = "01";
+  sr.units_sold[2] = units_sold;
+  write_host_file(st.data_file("INSALE91.RND"), encode(sh) + encode(sr));
 }
 
 // "ABC" chosen, "Delete this item", "Are you sure" answered Yes.
@@ -128,14 +143,7 @@ TEST(ZqmtDelete, StockAndSalesHistoryAreAskedAbout) {
       it.qty_1 = c.stock;
       it.sales_rec_year2 = 2;
       with_items(s, {it});
-      SalesHeader sh;
-      sh.record_count = 1;
-      sh.rest = std::string(398, ' ');
-      SalesHistoryRecord sr;
-      sr.product_code = "ABC";
-      sr.division = "01";
-      sr.units_sold[2] = c.units_sold;
-      write_host_file(s.st.data_file("INSALE91.RND"), encode(sh) + encode(sr));
+      write_year_two_sales(s.st, c.units_sold);
     };
     {
       Session s;
@@ -236,9 +244,11 @@ class HookedKeyboard : public Keyboard {
     consumed_ = consumed;
     hook_ = std::move(hook);
   }
+  std::function<void()> on_every_key;
 
  private:
   void fire() {
+    if (on_every_key) on_every_key();
     if (hook_ && total_ - inner_.pending() == consumed_) {
       auto h = std::move(hook_);
       hook_ = nullptr;
@@ -257,6 +267,89 @@ class HookedStation : public TestStation {
   }
   HookedKeyboard hooked;
 };
+
+// Another station posts one line of the movement to item record 2, through stock entry's own
+// posting, in fiscal period 14 (year code 91).
+void post_at_another_station(const TestStation& same_data_as, int movement, float quantity) {
+  TestStation other(same_data_as, 0);
+  ContextBlock cb = block();
+  cb.fiscal_period = 14;
+  Run r(cb, other, "ZQTX");
+  r.files().open(2, DataFileName(cb, "INDEX"), kIndexRecordLength);
+  r.files().open(4, DataFileName(cb, "INVENTOR"), kItemRecordLength);
+  zqtx::PostingSetup ps;
+  ps.division = "01";
+  ps.accounting_date = cb.accounting_date;
+  ps.period = SalesPeriodOf(cb.fiscal_period, "909192");
+  zqtx::TransactionLine line;
+  line.product_code = PadRight("ABC", 12);
+  line.quantity = quantity;
+  line.price = 2;
+  line.extension = 2 * quantity;
+  line.record = 2;
+  const zqtx::SaveOutcome out = zqtx::SaveTransaction(r, ps, movement, {line});
+  EXPECT_EQ(out.posted, 1);
+}
+
+struct PostedMeanwhileCase {
+  const char* what;
+  float stock;
+  bool history;           // units sold in INSALE91 already
+  int movement;           // posted by the other station while the first is at its first question
+  float quantity;
+  const char* first;      // the first question's message
+  const char* second;     // the one the posting makes due
+  const char* answer;     // to the second "Are you sure"
+  bool deleted;
+  float stock_after;
+};
+
+TEST(ZqmtDelete, APostingAtAnotherStationDuringTheQuestionsIsNotHeldAndIsAskedAbout) {
+  const PostedMeanwhileCase cases[] = {
+      {"a receipt during the history question", 0, true, zqtx::kReceiveStock, 5, "Item has sales history.",
+       "Item has stock.", "N", false, 5},
+      {"a receipt during the history question, then yes", 0, true, zqtx::kReceiveStock, 5,
+       "Item has sales history.", "Item has stock.", "Y", true, 5},
+      {"a sale of the whole stock during the stock question", 5, false, zqtx::kSales, 5, "Item has stock.",
+       "Item has sales history.", "N", false, 0},
+  };
+  for (const PostedMeanwhileCase& c : cases) {
+    Session a;
+    ItemRecord it = item("ABC");
+    it.qty_1 = c.stock;
+    it.cost_1 = 2;
+    if (c.history) {
+      it.sales_rec_year2 = 2;
+      write_year_two_sales(a.st, 3);
+    }
+    with_items(a, {it});
+    HookedStation st(a.st);
+    ContextBlock cb = block();
+    // The first question's message is taken, then the other station posts before "Are you sure"
+    // is answered.
+    const std::string keys =
+        kDelete + "{Enter}Y" "{Enter}" + c.answer + (c.deleted ? "{Enter}" : "") + "{Esc}";
+    st.type(keys);
+    st.hooked.at(parse_keys(keys).size(), parse_keys(kDelete).size() + 1, [&] {
+      EXPECT_NE(st.row(24).find("Are you sure you want to delete this item"), std::string::npos) << c.what;
+      post_at_another_station(a.st, c.movement, c.quantity);
+    });
+    std::vector<std::string> asked;  // row 24 at each key read
+    st.hooked.on_every_key = [&] { asked.push_back(st.row(24)); };
+    const RunResult res = run_program(st, cb, "ZQMT", run_zqmt);
+    EXPECT_EQ(res.target, "MENU") << c.what << st.dump();
+    const auto shows = [&](const char* text) {
+      return std::find_if(asked.begin(), asked.end(),
+                          [&](const std::string& row) { return row.find(text) != std::string::npos; });
+    };
+    ASSERT_NE(shows(c.first), asked.end()) << c.what;
+    EXPECT_GT(shows(c.second), shows(c.first)) << c.what;
+    const ItemRecord after = item_at(a.st, 2);
+    EXPECT_EQ(after.product_code == kDeletedProductCode, c.deleted) << c.what;
+    // The posting kept: the delete wrote back the record as read under its lock.
+    EXPECT_FLOAT_EQ(after.qty_1 + after.qty_2, c.stock_after) << c.what;
+  }
+}
 
 TEST(ZqmtAdd, TwoStationsAddingOneCodeMakeOneItem) {
   Session a;

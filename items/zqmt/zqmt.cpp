@@ -164,6 +164,7 @@ void SetUpCentralWarehouse(Program& p, const std::string& message) {
 // A last record cut in the middle reads as zeros, which in an index is a dead entry that the merge
 // drops, so whole records are counted; the file's own handle rounds a part up.
 void CheckCount(Run& r, int n, int count, const std::string& file) {
+  if (count < 0) return;  // judged under the lock, with its own message
   FileTable& ft = r.files();
   std::unique_ptr<File> f;
   uint64_t size = 0;
@@ -209,7 +210,9 @@ void StartUp(Program& p) {
   // Before the merge below writes the index from the items it points to.
   r.files().open(kInventoryFile, inventory_name(r), kItemRecordLength);
   if (r.files().records_in_file(kInventoryFile) > 0)
-    CheckCount(r, kInventoryFile, r.files().count(kInventoryFile), "INVENTOR.RND");
+    CheckCount(r, kInventoryFile, decode_inventory_header(r.files().read(kInventoryFile, 1)).item_count,
+               "INVENTOR.RND");
+  RepairInterruptedAdd(p);
   if (p.px.overflow_count > 0) {
     LoadOverflowList(r, p.px);
     ShuffleProductIndex(r, p.px);

@@ -56,6 +56,11 @@ AddResult AddItem(Program& p);
 void ChangeItem(Program& p);
 // True when the item was deleted.
 bool DeleteItem(Program& p);
+// At start-up, under the locks of INDEX, INOVER and INVENTOR: finishes or undoes an add that a
+// stop (a kill, a full disk) cut short at any station, then judges INVENTOR's count against its
+// records (a damaged count ends the program naming the file). Each add does the same under its
+// own locks.
+void RepairInterruptedAdd(Program& p);
 
 }  // namespace zqmt
 }  // namespace cvx

@@ -162,11 +162,22 @@ class Recovery {
     return w.file == LineFile::Items ? items.read(w.record) : r_.files().read(number(w.file), w.record);
   }
 
+  // Whole records in the file: a record cut short by a full disk is not there yet.
+  int32_t whole_records(LineFile f) {
+    const int n = number(f);
+    std::unique_ptr<File> file;
+    const std::string host = r_.st.host_path(r_.files().system_name(n));
+    with_retry(r_, [&] { return err::code_for(r_.st.fs().open(host, Share::Shared, true, &file), err::Action::Open); });
+    uint64_t size = 0;
+    with_retry(r_, [&] { return err::code_for(file->size(&size), err::Action::Read); });
+    return static_cast<int32_t>(size / r_.files().record_length(n));
+  }
+
   // A header is this line's own when it counts the line's records and the file does not hold them
   // yet: no other station appends to a file in that state.
   bool own_unfilled_header(const PlannedWrite& w, const std::string& cur) {
     const int32_t b = count_of(w.file, w.before), a = count_of(w.file, w.after);
-    return count_of(w.file, cur) == a && a != b && r_.files().records_in_file(number(w.file)) == b + 1;
+    return count_of(w.file, cur) == a && a != b && whole_records(w.file) == b + 1;
   }
 
   State state_of(HeldItems& items, const PlannedWrite& w) {
@@ -177,7 +188,7 @@ class Recovery {
         return count_of(w.file, cur) >= count_of(w.file, w.after) ? State::Applied : State::Changed;
       }
       case WriteKind::Appended:
-        return r_.files().records_in_file(number(w.file)) >= w.record ? State::Applied : State::Missing;
+        return whole_records(w.file) >= w.record ? State::Applied : State::Missing;
       case WriteKind::Item: {
         const std::string cur = read(items, w);
         if (cur.compare(0, 14, w.after, 0, 14) != 0) return State::Changed;  // no longer this item

@@ -78,15 +78,6 @@ struct Opened {
   cvx::Run r;
 };
 
-PostingSetup setup_of(const ContextBlock& cb) {
-  PostingSetup ps;
-  ps.division = "01";
-  ps.accounting_date = cb.accounting_date;
-  ps.keep_history = true;
-  ps.period = SalesPeriodOf(cb.fiscal_period, "909192");
-  return ps;
-}
-
 // The save on a station whose file system stops the process before its k-th write (0: never);
 // the child's exit status.
 int save_in_child(const TestStation& data, const Save& save, int k) {
@@ -98,7 +89,7 @@ int save_in_child(const TestStation& data, const Save& save, int k) {
       ContextBlock cb = block();
       Opened o(st, cb);
       st.fault.stop_before_write(k);
-      SaveTransaction(o.r, setup_of(cb), save.type, save.lines);
+      SaveTransaction(o.r, posting_setup(cb), save.type, save.lines);
     } catch (...) {
       rc = 3;
     }
@@ -115,7 +106,7 @@ int writes_of(const Save& save) {
   ContextBlock cb = block();
   Opened o(st, cb);
   const int before = st.fault.writes();
-  SaveTransaction(o.r, setup_of(cb), save.type, save.lines);
+  SaveTransaction(o.r, posting_setup(cb), save.type, save.lines);
   return st.fault.writes() - before;
 }
 
@@ -210,7 +201,7 @@ TEST_P(StoppedSave, EveryStopIsFinishedOrToldAtTheNextStart) {
     {
       Opened o(other, cb);
       EXPECT_TRUE(LineJournal(o.r, RecoveryFiles{}).notes().empty()) << "k=" << k;
-      EXPECT_EQ(SaveTransaction(o.r, setup_of(cb), kSales, {line_of("NUT", 1, 4)}).posted, 1) << "k=" << k;
+      EXPECT_EQ(SaveTransaction(o.r, posting_setup(cb), kSales, {line_of("NUT", 1, 4)}).posted, 1) << "k=" << k;
     }
     check_invariants(st, save);
   }
@@ -287,7 +278,7 @@ TEST_P(DamagedFile, IsNamedBeforeAnythingIsWritten) {
   {
     Opened o(st, cb);
     const TransactionLine l = c.via_index ? line_of("BOLT", 1, 3) : line_of("NUT", 1, 4);
-    EXPECT_THROW(SaveTransaction(o.r, setup_of(cb), kSales, {l}), ProgramEnd);
+    EXPECT_THROW(SaveTransaction(o.r, posting_setup(cb), kSales, {l}), ProgramEnd);
   }
   EXPECT_EQ(st.trimmed_row(25).substr(0, std::string(c.message).size()), c.message) << st.row(25);
   EXPECT_EQ(data_files(st), before);
@@ -337,7 +328,7 @@ TEST(FullDisk, ASaveCutShortByAFullDiskIsWholeAfterTheNextStart) {
   {
     Opened o(st, cb);
     try {
-      SaveTransaction(o.r, setup_of(cb), many.type, many.lines);
+      SaveTransaction(o.r, posting_setup(cb), many.type, many.lines);
     } catch (const ProgramEnd&) {
       stopped = true;
     }

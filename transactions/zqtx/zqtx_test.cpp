@@ -440,11 +440,7 @@ TEST_F(ZqtxMore, AStationsInterruptedLineIsFinishedAndToldAtTheNextStart) {
     cvx::Run r(c, other, "ZQTX");
     r.files().open(2, DataFileName(c, "INDEX"), kIndexRecordLength);
     r.files().open(4, DataFileName(c, "INVENTOR"), kItemRecordLength);
-    zqtx::PostingSetup ps;
-    ps.division = "01";
-    ps.accounting_date = c.accounting_date;
-    ps.keep_history = true;
-    ps.period = SalesPeriodOf(c.fiscal_period, "909192");
+    const zqtx::PostingSetup ps = posting_setup(c);
     zqtx::TransactionLine l;
     l.product_code = PadRight("BOLT", 12);
     l.quantity = 4;

@@ -331,16 +331,15 @@ class LinePoster {
     // A single write is whole or not made: it needs no keeping.
     const bool kept = plan.writes.size() > 1;
     if (kept) journal_.begin(plan);
-    bool items_done = false;
+    bool items_written = false;
     for (const PlannedWrite& w : plan.writes) {
       if (w.file == LineFile::Items) {
         items.write(w.record, w.after);
+        items_written = true;
         continue;
       }
-      if (!items_done) {
-        items_done = true;
-        items.release();
-      }
+      // The item lock is held from the items' reads to their writes only.
+      if (items_written) items.release();
       f.write(w.file == LineFile::Sales ? ps_.sales_file : ps_.history_file, w.record, w.after);
     }
     items.release();

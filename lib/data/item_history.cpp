@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 #include "formats/codec.h"
 #include "formats/inbket.h"
@@ -11,7 +10,6 @@
 #include "lib/common.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
-#include "lib/data/item_records.h"
 
 namespace cvx {
 
@@ -56,18 +54,7 @@ std::string HistoryEntryText(int movement_type, int sign, double quantity, doubl
   return PadRight(text, 30);
 }
 
-int32_t AppendItemHistory(Run& r, const HistoryAppend& a) {
-  FileTable& f = r.files();
-  const int h = a.history_file;
-  f.open(h, DataFileName(r.cb, "INBKET"), kHistoryRecordLength, Share::Shared, 4);
-  ScopedFileLock held(r, h);
-
-  std::string header = f.read(h, 1);
-  const int32_t n = codec::get_i32(header, 0) > 0 ? codec::get_i32(header, 0) : 0;
-  codec::put_i32(header, 0, n + 1);
-  f.write(h, 1, header);
-
-  const ItemRecord item = decode_item_record(f.read(a.inventory_file, a.item_record));
+ItemTransactionRecord MakeHistoryRecord(const ItemRecord& item, const HistoryAppend& a) {
   ItemTransactionRecord t;
   t.product_code = item.product_code;
   t.division = a.division;
@@ -81,29 +68,20 @@ int32_t AppendItemHistory(Run& r, const HistoryAppend& a) {
   t.unit_cost = RoundDouble(sale ? a.taken_cost : a.new_cost, 4);
   t.price_multiplier = switch_on(item.multiplier_priced) ? item.price_multiplier : 0;
   t.item_description = item.description;
-  const int32_t rec_no = n + 2;
-  f.write(h, rec_no, encode(t));
+  return t;
+}
 
-  // The chain pointers are read again under the item lock: only a holder of the INBKET lock moves
-  // them, but the rest of the item may have changed since it was read above.
-  ChangeItemRecord(r, a.inventory_file, a.item_record, [&](std::string& rec) {
-    const int32_t first = codec::get_i32(rec, 242);
-    const int32_t last = codec::get_i32(rec, 246);
-    if (first == 0) {
-      codec::put_i32(rec, 242, rec_no);
-    } else if (last >= 2) {
-      // A last pointer of 0 or 1 would name no data record (1 is the header): nothing to link.
-      std::string prev = f.read(h, last);
-      codec::put_i32(prev, 183, rec_no);
-      f.write(h, last, prev);
-    }
-    codec::put_i32(rec, 246, rec_no);
-    return true;
-  });
-
-  held.release();
-  f.close(h);
-  return rec_no;
+int32_t HistoryChainEnd(Run& r, int history_file, int32_t last, int32_t count, std::string* tail) {
+  constexpr size_t kNextForItem = 183;
+  int32_t at = last;
+  for (int32_t steps = 0; steps <= count; ++steps) {
+    if (at < 2 || at > count + 1) return 0;
+    *tail = r.files().read(history_file, at);
+    const int32_t next = codec::get_i32(*tail, kNextForItem);
+    if (next == 0) return at;
+    at = next;
+  }
+  return 0;
 }
 
 }  // namespace cvx

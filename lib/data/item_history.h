@@ -3,17 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "formats/inbket.h"
+#include "formats/inventor.h"
 
 namespace cvx {
 
 class Run;
 
 struct HistoryAppend {
-  int inventory_file = 4;
-  int history_file = 6;
-  int32_t item_record = 0;  // the item's INVENTOR record
   std::string division;     // the posting division
   int movement_type = 0;    // 1..6 (6 on both sides of a transfer)
   int sign = 0;             // -1 goods leave the division, +1 they come in
@@ -31,10 +30,14 @@ struct HistoryAppend {
 std::string HistoryEntryText(int movement_type, int sign, double quantity, double line_price,
                              const std::string& unit_or_division);
 
-// Appends the movement's record under the INBKET lock and links it behind the item's newest
-// record; the item's chain pointers are rewritten under the INVENTOR lock. Returns the new
-// record's number.
-int32_t AppendItemHistory(Run& r, const HistoryAppend& a);
+// The record of one movement as ZQTX appends it, its links 0; `item` is the item as posted.
+ItemTransactionRecord MakeHistoryRecord(const ItemRecord& item, const HistoryAppend& a);
+
+// The true end of an item's chain, from its newest record `last` (2 .. count + 1) by next_for_item:
+// an earlier append may have linked a record behind `last` and stopped before moving the item's
+// pointer. *tail receives the end record's bytes. 0 when a link leaves the data records or the
+// chain runs longer than the file (a loop): the file is damaged.
+int32_t HistoryChainEnd(Run& r, int history_file, int32_t last, int32_t count, std::string* tail);
 
 // Number text as the entry text shows it: a leading blank for a value that is not negative, no
 // zero before the point, no trailing zeros; at most `digits` significant digits.

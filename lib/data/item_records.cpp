@@ -27,17 +27,29 @@ void WriteItem(Run& r, int inventory_file, int32_t record, const ItemRecord& rec
 void ChangeItemRecord(Run& r, int inventory_file, int32_t record,
                       const std::function<bool(std::string&)>& change) {
   if (record < 2) return;
-  FileTable& f = r.files();
-  ScopedFileLock held(r, inventory_file);
-  std::string rec = f.read(inventory_file, record);
-  if (change(rec)) f.write(inventory_file, record, rec);
+  HeldItems held(r, inventory_file);
+  std::string rec = held.read(record);
+  if (change(rec)) held.write(record, rec);
   held.release();
+}
+
+HeldItems::HeldItems(Run& r, int inventory_file)
+    : r_(r), file_(inventory_file), lock_(std::make_unique<ScopedFileLock>(r, inventory_file)) {}
+HeldItems::~HeldItems() = default;
+
+std::string HeldItems::read(int32_t record) { return r_.files().read(file_, record); }
+
+void HeldItems::write(int32_t record, const std::string& rec) { r_.files().write(file_, record, rec); }
+
+void HeldItems::release() {
+  if (lock_) lock_->release();
+  lock_.reset();
 }
 
 int32_t FindIndexedItem(Run& r, int index_file, int inventory_file, std::string_view code,
                         std::string_view division) {
   // The count as it stands now: item maintenance may have merged new keys in since start-up.
-  const int count = r.files().count(index_file);
+  const int count = r.files().checked_count(index_file, FileTable::CountRule::AtMost);
   if (count <= 0) return 0;
   IndexSearchInput in;
   in.key_length = static_cast<int>(kIndexKeyLength);

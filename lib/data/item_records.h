@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 namespace cvx {
 
 class Run;
+class ScopedFileLock;
 
 // Item record `record` of the open INVENTOR number, as it stands (no lock).
 ItemRecord ReadItem(Run& r, int inventory_file, int32_t record);
@@ -31,8 +33,26 @@ void WriteItem(Run& r, int inventory_file, int32_t record, const ItemRecord& rec
 void ChangeItemRecord(Run& r, int inventory_file, int32_t record,
                       const std::function<bool(std::string&)>& change);
 
+// The INVENTOR lock held over a step that reads and writes several items (a posting line): each
+// item is read under the lock and written from that read, changing only the step's own fields.
+class HeldItems {
+ public:
+  HeldItems(Run& r, int inventory_file);
+  ~HeldItems();
+  HeldItems(const HeldItems&) = delete;
+  HeldItems& operator=(const HeldItems&) = delete;
+  std::string read(int32_t record);
+  void write(int32_t record, const std::string& rec);
+  void release();
+
+ private:
+  Run& r_;
+  int file_;
+  std::unique_ptr<ScopedFileLock> lock_;
+};
+
 // The INVENTOR record of code + division through the sorted INDEX alone (binary search over the
-// count as it stands now), checked against the item it names; 0 when there is none.
+// count as it stands now; a count past the file is damage), checked against the item it names; 0 when there is none.
 int32_t FindIndexedItem(Run& r, int index_file, int inventory_file, std::string_view code,
                         std::string_view division);
 

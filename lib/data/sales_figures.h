@@ -2,41 +2,42 @@
 // the item's pointer for that year, with twelve monthly figures of four kinds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "formats/insale.h"
+
 namespace cvx {
 
-class Run;
-
 // The year slot (1 last, 2 current, 3 next), its two-character year code and the fiscal month of
-// a period; valid only for a period of 1 to 36.
+// a period. A save needs `usable`: a period of 1 to 36 whose year is set up with a code of two
+// letters or digits (the code names a file).
 struct SalesPeriod {
-  bool valid = false;
+  bool valid = false;        // the period lies in 1..36
+  bool year_set_up = false;  // its year's parameter record is set up
+  bool code_ok = false;      // its code is two letters or digits
   int year_slot = 0;
   std::string year_code;
   int month = 0;
+  bool usable() const { return valid && year_set_up && code_ok; }
 };
-// sales_year_codes is the six-character string of the three years' codes ("000000" when none).
-SalesPeriod SalesPeriodOf(int fiscal_period, const std::string& sales_year_codes);
+// sales_year_codes is the six-character string of the three years' codes ("000000" when none);
+// set_up tells which years SYSPARAM holds.
+SalesPeriod SalesPeriodOf(int fiscal_period, const std::string& sales_year_codes,
+                          const std::array<bool, 3>& set_up = {true, true, true});
 
-struct SalesFigurePosting {
-  int inventory_file = 4;
-  int sales_file = 5;
-  int32_t item_record = 0;    // the item's INVENTOR record
-  std::string product_code;   // the line's code
-  std::string division;       // the posting division
-  int movement_type = 0;      // 1..6 (6 on both sides of a transfer)
-  int sign = 0;               // -1 or +1
-  double quantity = 0;        // stock units, positive
-  double extension = 0;       // the line's extension
-  double cost_amount = 0;     // quantity times the unit cost taken, per per_quantity
-  SalesPeriod period;
-};
+// Offset in the item record of the pointer of year slot 1..3 (sales_rec_year1 .. 3).
+size_t SalesPointerOffset(int year_slot);
 
-// Adds the line to its item's record of the year under the lock of that year's file; a missing
-// record is appended and the item's pointer set (under the INVENTOR lock). A period that is not
-// valid changes nothing. Returns the record number used (0 when nothing was posted).
-int32_t PostSalesFigures(Run& r, const SalesFigurePosting& p);
+// Adds one posted side to month `month` (1..12) of its record, each figure rounded to 4 places:
+// types 1 and 2 add -sign times the quantity, extension and cost amount to units sold, sales value
+// and cost of sales; types 3 and 6 add sign times the quantity to units received; 4 and 5 change
+// no figure.
+void AddToSalesFigures(SalesHistoryRecord& rec, int movement_type, int sign, double quantity, double extension,
+                       double cost_amount, int month);
+
+// A record that ZQTX starts for an item: all 48 figures 0, the tail blank.
+SalesHistoryRecord NewSalesRecord();
 
 }  // namespace cvx

@@ -149,11 +149,19 @@ ProductCodeEntryOut CodeEntry::run() {
     bool found = false;
     int32_t at = 0;  // record of the entry found, or of the nearest live one below
     int16_t pointer = 0;
-    if (count_ > 0) {
+    auto search = [&] {
       IndexSearchResult s = FindIndexEntry(r_, {14, 0, count_, in_.index_file, code + division_});
       found = s.found;
       at = s.record_number;
       pointer = s.record_pointer;
+    };
+    if (count_ > 0) search();
+    if (!found && in_.reread_count != 0) {
+      const int32_t now = std::clamp(r_.files().checked_count(in_.index_file, FileTable::CountRule::AtMost), 0, 32767);
+      if (now != count_) {
+        count_ = now;
+        if (count_ > 0) search();
+      }
     }
 
     const bool finish = chosen || (!exit.empty() && !is(exit, cb.key_scroll_back) && !is(exit, cb.key_scroll_forward));

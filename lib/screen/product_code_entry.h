@@ -25,6 +25,9 @@ struct ProductCodeEntryIn {
   int display_width = 12;
   int upper_case = -1, numeric = 0;
   int blank_code_ok = 0;  // non-zero: a blank code is accepted
+  // Non-zero: a code not found is searched again over INDEX's count as its record 1 holds it now
+  // (another station may have added items since the count was read), before a code is offered.
+  int reread_count = 0;
   float file_position = 0;
   std::string division;
   std::string code;          // shown first

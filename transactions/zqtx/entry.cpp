@@ -287,6 +287,13 @@ double Entry::layer_cost(double q) const {
   return q1_ + t != 0 ? round4((q1_ * c1_ + t * c2_) / (q1_ + t)) : c1_;
 }
 
+// The item's costs and prices are per per_quantity stock units; a line in another unit costs its
+// factor of stock units (a box of 10 at 2.00 a unit is 20.00).
+double Entry::line_price_of(double item_price) const {
+  const double divisor = in_item_unit() ? per() : cur_.factor;
+  return round4(item_price / per() * divisor);
+}
+
 double Entry::default_price() const {
   switch (type_) {
     case kSales:
@@ -377,6 +384,9 @@ std::string Entry::enter_product_code() {
   }
   const std::string old = pad(cur_.product_code, 12);
   for (;;) {
+    // Another station may have added items since: the count as it stands now, so that a new code
+    // is found rather than a neighbour offered.
+    index_count = r_.files().checked_count(kIndexFile, FileTable::CountRule::AtMost);
     CodeFieldIn in;
     in.index_file = kIndexFile;
     in.inventory_file = kInventoryFile;
@@ -461,7 +471,7 @@ void Entry::enter_quantity() {
     s.locate(d.row, 39);
     s.print(QuantityText(q));
     if (type_ == kRemoveStock || type_ == kTransferStock) {
-      cur_.price = round4(default_price());
+      cur_.price = line_price_of(default_price());
       s.locate(d.row, 55);
       s.print(AmountText(cur_.price));
     }
@@ -553,9 +563,7 @@ void Entry::enter_unit() {
       r_.kb().bell();
     }
     clear_row(21);
-    const double divisor = in_item_unit() ? per() : cur_.factor;
-    // A removal's cost comes from the layers for the new quantity in stock units.
-    cur_.price = type_ == kRemoveStock ? round4(default_price()) : round4(default_price() / per() * divisor);
+    cur_.price = line_price_of(default_price());
   }
   s.locate(d.row, 49);
   s.print(cur_.unit);
@@ -743,7 +751,8 @@ void Entry::enter_lines() {
         ps.division = pad(cb.division, 2);
         ps.accounting_date = cb.accounting_date;
         ps.keep_history = cb.keep_history == "Y";
-        ps.period = SalesPeriodOf(cb.fiscal_period, sales_year_codes);
+        ps.period = SalesPeriodOf(cb.fiscal_period, sales_year_codes, years_set_up);
+        ps.journal = journal;
         std::vector<TransactionLine> lines(table_.begin() + 1, table_.begin() + 1 + count_);
         SaveTransaction(r_, ps, type_, lines);
       }

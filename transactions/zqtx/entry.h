@@ -2,6 +2,7 @@
 // with its fields, checks and paging, the item's figures under the grid, and the save.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ class Entry {
   std::string code_prompt;
   std::vector<std::string> divisions;  // the sorted distinct divisions: code and name, 31 characters
   std::string sales_year_codes = "000000";
+  std::array<bool, 3> years_set_up{};  // which fiscal years SYSPARAM sets up
   int index_count = 0;
+  LineJournal* journal = nullptr;      // this station's line file
 
   void draw_screen();
   // The window of movement types and one transaction after another, until the window is left.
@@ -65,6 +68,7 @@ class Entry {
   void show_item_figures();
   void clear_item_figures();
   double default_price() const;
+  double line_price_of(double item_price) const;
   double layer_cost(double q) const;
   bool in_item_unit() const;
   double per() const;

@@ -1,14 +1,19 @@
 #include "transactions/zqtx/posting.h"
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 #include "formats/codec.h"
+#include "formats/inbket.h"
 #include "formats/index.h"
+#include "formats/insale.h"
 #include "formats/inventor.h"
 #include "lib/common.h"
 #include "lib/data/index_search.h"
 #include "lib/data/item_history.h"
 #include "lib/data/item_records.h"
+#include "lib/base/errors.h"
 #include "lib/base/held_step.h"
 #include "lib/base/messages.h"
 #include "lib/base/record_file.h"
@@ -127,125 +132,343 @@ LayerOutcome ApplyLayerRules(int rules, bool receiving_transfer, const Layers& b
   return out;
 }
 
-SideResult PostTransactionLine(Run& r, const PostingSetup& ps, int movement_type, const TransactionLine& line,
-                               int32_t record, const std::string& posting_division, int side) {
+namespace {
+
+constexpr size_t kHistoryFirst = 242, kHistoryLast = 246, kNextForItem = 183;
+
+// What one side of a line takes from the layers.
+struct SideResult {
+  double q = 0, nc = 0, tc = 0, ca = 0;
+};
+
+// The header count as it stands, when the file holds exactly the records it counts (a file of
+// length 0 counting 0); -1 otherwise: a line another station left in hand, or damage.
+int32_t count_in_step(Run& r, int n, std::string* header) {
+  FileTable& f = r.files();
+  *header = f.read(n, 1);
+  const int32_t records = f.records_in_file(n);
+  const bool wide = f.record_length(n) == kHistoryRecordLength;
+  const int32_t c = wide ? codec::get_i32(*header, 0) : codec::get_i16(*header, 0);
+  if (records == 0) return c == 0 ? 0 : -1;
+  const int32_t most = wide ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int16_t>::max();
+  return c >= 0 && c < most && c == records - 1 ? c : -1;
+}
+
+// The item's changed layers and on order, as the side's rules give them.
+SideResult post_layers(int movement_type, const TransactionLine& line, int side, std::string& rec) {
   SideResult res;
   const bool transfer = movement_type == kTransferStock;
   const int rules = transfer ? (side > 0 ? kReceiveStock : kSales) : movement_type;
-  const int sign = transfer ? (side > 0 ? 1 : -1) : PostingSign(movement_type);
-  double per = 1;
-
-  // Quantities and layers: read, changed and written under the item lock, so that a movement of
-  // another station in between is never overwritten.
-  ChangeItemRecord(r, ps.inventory_file, record, [&](std::string& rec) {
-    const ItemRecord item = decode_item_record(rec);
-    per = units_per_price(item);
-    const bool own_unit = transfer || pad(line.unit, 2) == pad(item.unit_of_measure, 2);
-    const double factor = line.factor >= 1 ? line.factor : 1;
-    res.q = own_unit ? static_cast<double>(line.quantity) : static_cast<double>(line.quantity) * factor;
-    res.nc = line.price * per / (own_unit ? per : factor);
-    Layers before;
-    before.q1 = round4(static_cast<double>(item.qty_1));
-    before.q2 = round4(static_cast<double>(item.qty_2));
-    before.c1 = round4(item.cost_1);
-    before.c2 = round4(item.cost_2);
-    before.on_order = round4(static_cast<double>(item.qty_on_order));
-    const LayerOutcome out = ApplyLayerRules(rules, side > 0, before, res.q, res.nc);
-    res.tc = out.taken_cost;
-    if (item.product_type != "S") {
-      codec::put_f32(rec, kQty1, static_cast<float>(round4(out.after.q1)));
-      codec::put_f32(rec, kQty2, static_cast<float>(round4(out.after.q2)));
-      codec::put_f64(rec, kCost1, round4(out.after.c1));
-      codec::put_f64(rec, kCost2, round4(out.after.c2));
-    }
-    codec::put_f32(rec, kOnOrderOffset, static_cast<float>(round4(out.after.on_order)));
-    return true;
-  });
-  res.ca = res.q * res.tc / per;
-
-  if (movement_type >= kSales && movement_type <= kTransferStock) {
-    SalesFigurePosting sp;
-    sp.inventory_file = ps.inventory_file;
-    sp.sales_file = ps.sales_file;
-    sp.item_record = record;
-    sp.product_code = pad(line.product_code, 12);
-    sp.division = posting_division;
-    sp.movement_type = movement_type;
-    sp.sign = sign;
-    sp.quantity = res.q;
-    sp.extension = line.extension;
-    sp.cost_amount = res.ca;
-    sp.period = ps.period;
-    PostSalesFigures(r, sp);
-
-    if (ps.keep_history && res.q != 0) {
-      HistoryAppend ha;
-      ha.inventory_file = ps.inventory_file;
-      ha.history_file = ps.history_file;
-      ha.item_record = record;
-      ha.division = posting_division;
-      ha.movement_type = movement_type;
-      ha.sign = sign;
-      ha.quantity = res.q;
-      ha.line_price = line.price;
-      // The sending side names the target division, the receiving side the division it came from.
-      ha.unit_or_division = transfer && side > 0 ? ps.division : line.unit;
-      ha.taken_cost = res.tc;
-      ha.new_cost = res.nc;
-      ha.accounting_date = ps.accounting_date;
-      AppendItemHistory(r, ha);
-    }
+  const ItemRecord item = decode_item_record(rec);
+  const double per = units_per_price(item);
+  const bool own_unit = transfer || pad(line.unit, 2) == pad(item.unit_of_measure, 2);
+  const double factor = line.factor >= 1 ? line.factor : 1;
+  res.q = own_unit ? static_cast<double>(line.quantity) : static_cast<double>(line.quantity) * factor;
+  res.nc = line.price * per / (own_unit ? per : factor);
+  Layers before;
+  before.q1 = round4(static_cast<double>(item.qty_1));
+  before.q2 = round4(static_cast<double>(item.qty_2));
+  before.c1 = round4(item.cost_1);
+  before.c2 = round4(item.cost_2);
+  before.on_order = round4(static_cast<double>(item.qty_on_order));
+  const LayerOutcome out = ApplyLayerRules(rules, side > 0, before, res.q, res.nc);
+  res.tc = out.taken_cost;
+  if (item.product_type != "S") {
+    codec::put_f32(rec, kQty1, static_cast<float>(round4(out.after.q1)));
+    codec::put_f32(rec, kQty2, static_cast<float>(round4(out.after.q2)));
+    codec::put_f64(rec, kCost1, round4(out.after.c1));
+    codec::put_f64(rec, kCost2, round4(out.after.c2));
   }
+  codec::put_f32(rec, kOnOrderOffset, static_cast<float>(round4(out.after.on_order)));
+  res.ca = res.q * res.tc / per;
   return res;
 }
+
+// One side to post: its item and division.
+struct Side {
+  int32_t record = 0;
+  std::string division;
+  int side = 0;  // 0 one side only, -1 a transfer's sending side, +1 its receiving side
+};
+
+class LinePoster {
+ public:
+  LinePoster(Run& r, const PostingSetup& ps, LineJournal& journal, int movement_type)
+      : r_(r), ps_(ps), journal_(journal), type_(movement_type),
+        figures_(movement_type >= kSales && movement_type <= kTransferStock) {}
+
+  // Posts line `number` of `count`; false when its item (or a transfer's target) is not found.
+  bool post(const TransactionLine& line, int number, int count) {
+    for (int attempt = 0;; ++attempt) {
+      const int got = try_post(line, number, count, attempt > 0);
+      if (got >= 0) return got == 1;
+      // A file out of step: a stopped station's line comes first, with no lock held here.
+      ShowNotes(r_, FinishAbandonedLines(r_, ps_.recovery));
+    }
+  }
+
+ private:
+  // 1 posted, 0 not found, -1 a count out of step (after a recovery it is damage).
+  int try_post(const TransactionLine& line, int number, int count, bool recovered) {
+    FileTable& f = r_.files();
+    const bool history = figures_ && ps_.keep_history;
+    std::unique_ptr<ScopedFileLock> sales_lock, history_lock;
+    std::string sales_header, history_header;
+    int32_t sales_count = 0, history_count = 0;
+    if (figures_) {
+      sales_lock = std::make_unique<ScopedFileLock>(r_, ps_.sales_file);
+      sales_count = count_in_step(r_, ps_.sales_file, &sales_header);
+      if (sales_count < 0 && recovered) stop_on_count(ps_.sales_file);
+    }
+    if (history) {
+      history_lock = std::make_unique<ScopedFileLock>(r_, ps_.history_file);
+      history_count = count_in_step(r_, ps_.history_file, &history_header);
+      if (history_count < 0 && recovered) stop_on_count(ps_.history_file);
+    }
+    if (sales_count < 0 || history_count < 0) return -1;
+
+    HeldItems items(r_, ps_.inventory_file);
+    const std::string code = pad(line.product_code, 12);
+    const std::string division = pad(ps_.division, 2);
+    std::vector<Side> sides;
+    std::vector<std::string> item_bytes;
+    {
+      int32_t record = 0;
+      std::string rec;
+      if (line.record > 0) {
+        rec = items.read(line.record);
+        const ItemRecord item = decode_item_record(rec);
+        record = item.product_code == code && item.division == division
+                     ? line.record
+                     : FindIndexedItem(r_, ps_.index_file, ps_.inventory_file, code, division);
+        if (record != line.record && record > 0) rec = items.read(record);
+      }
+      if (record <= 0) return 0;
+      sides.push_back({record, division, type_ == kTransferStock ? -1 : 0});
+      item_bytes.push_back(rec);
+      if (type_ == kTransferStock) {
+        // Looked up before the sending side, so that goods never leave without arriving.
+        const std::string to = pad(line.unit, 2);
+        const int32_t target = FindIndexedItem(r_, ps_.index_file, ps_.inventory_file, code, to);
+        if (target <= 0 || target == record) return 0;
+        sides.push_back({target, to, 1});
+        item_bytes.push_back(items.read(target));
+      }
+    }
+
+    LineInHand plan;
+    plan.line = number;
+    plan.line_count = count;
+    plan.movement_type = type_;
+    plan.code = code;
+    plan.division = division;
+    plan.year_code = ps_.period.year_code;
+    std::vector<PlannedWrite> items_w, sales_w, history_w, links_w;
+    int32_t sales_next = sales_count, history_next = history_count;
+    const size_t ptr = figures_ ? SalesPointerOffset(ps_.period.year_slot) : 0;
+
+    for (size_t k = 0; k < sides.size(); ++k) {
+      const Side& sd = sides[k];
+      const std::string before = item_bytes[k];
+      std::string after = before;
+      const SideResult res = post_layers(type_, line, sd.side, after);
+      if (figures_) {
+        // Every pointer the line follows is checked before its first write.
+        const int32_t at = codec::get_i16(before, ptr);
+        if (at != 0 && (at < 2 || at > sales_count + 1))
+          StopOnDamagedFile(r_, ps_.inventory_file,
+                            "item " + trimmed(code) + " " + sd.division + " points to sales record " +
+                                std::to_string(at) + " of " + std::to_string(sales_count));
+        SalesHistoryRecord fig;
+        PlannedWrite sw;
+        sw.file = LineFile::Sales;
+        if (at == 0) {
+          // The item's pointer holds record numbers up to 32767 only.
+          if (sales_next + 2 > 32767) CommonErrorHandler(r_, err::kBadRecordNumber, __LINE__);
+          ++sales_next;
+          sw.kind = WriteKind::Appended;
+          sw.record = sales_next + 1;
+          codec::put_i16(after, ptr, static_cast<int16_t>(sw.record));
+          fig = NewSalesRecord();
+        } else {
+          for (const PlannedWrite& w : sales_w)
+            if (w.record == at)
+              StopOnDamagedFile(r_, ps_.inventory_file, "two items point to sales record " + std::to_string(at));
+          sw.kind = WriteKind::InPlace;
+          sw.record = at;
+          sw.before = f.read(ps_.sales_file, at);
+          fig = decode_sales_history_record(sw.before);
+        }
+        fig.product_code = code;
+        fig.division = sd.division;
+        AddToSalesFigures(fig, type_, sign_of(sd), res.q, line.extension, res.ca, ps_.period.month);
+        sw.after = encode(fig);
+        sales_w.push_back(sw);
+
+        if (history && res.q != 0) append_history(line, sd, res, before, after, history_count, history_next,
+                                                  history_w, links_w);
+      }
+      items_w.push_back({WriteKind::Item, LineFile::Items, sd.record, before, after});
+    }
+
+    // The order of the writes lets a recovery tell how far the line got: the headers claim the new
+    // records (the files are out of step until they are written), then the items, the records, and
+    // last the chain links.
+    if (history_next != history_count) {
+      std::string h = history_header;
+      codec::put_i32(h, 0, history_next);
+      plan.writes.push_back({WriteKind::Header, LineFile::History, 1, history_header, h});
+    }
+    if (sales_next != sales_count) {
+      SalesHeader h;
+      h.record_count = static_cast<int16_t>(sales_next);
+      h.rest = std::string(398, ' ');
+      plan.writes.push_back({WriteKind::Header, LineFile::Sales, 1, sales_header, encode(h)});
+    }
+    for (auto* group : {&items_w, &sales_w, &history_w, &links_w})
+      for (PlannedWrite& w : *group) plan.writes.push_back(std::move(w));
+
+    // A single write is whole or not made: it needs no keeping.
+    const bool kept = plan.writes.size() > 1;
+    if (kept) journal_.begin(plan);
+    bool items_written = false;
+    for (const PlannedWrite& w : plan.writes) {
+      if (w.file == LineFile::Items) {
+        items.write(w.record, w.after);
+        items_written = true;
+        continue;
+      }
+      // The item lock is held from the items' reads to their writes only.
+      if (items_written) items.release();
+      f.write(w.file == LineFile::Sales ? ps_.sales_file : ps_.history_file, w.record, w.after);
+    }
+    items.release();
+    if (kept) journal_.done();
+    return 1;
+  }
+
+  // Still out of step after the stopped stations' lines were finished: the file is damaged.
+  [[noreturn]] void stop_on_count(int n) {
+    r_.files().checked_count(n, FileTable::CountRule::Exact);
+    StopOnDamagedFile(r_, n, "its count does not match its records");
+  }
+
+  int sign_of(const Side& sd) const { return type_ == kTransferStock ? (sd.side > 0 ? 1 : -1) : PostingSign(type_); }
+
+  void append_history(const TransactionLine& line, const Side& sd, const SideResult& res, const std::string& before,
+                      std::string& after, int32_t count, int32_t& next, std::vector<PlannedWrite>& records,
+                      std::vector<PlannedWrite>& links) {
+    const int32_t first = codec::get_i32(before, kHistoryFirst);
+    const int32_t last = codec::get_i32(before, kHistoryLast);
+    const std::string who = "item " + trimmed(line.product_code) + " " + sd.division;
+    auto in_file = [&](int32_t k) { return k >= 2 && k <= count + 1; };
+    if (first != 0 && (!in_file(first) || !in_file(last)))
+      StopOnDamagedFile(r_, ps_.inventory_file,
+                        who + " has history pointers " + std::to_string(first) + " and " + std::to_string(last));
+    std::string tail;
+    int32_t end = 0;
+    if (first != 0) {
+      end = HistoryChainEnd(r_, ps_.history_file, last, count, &tail);
+      if (end == 0) StopOnDamagedFile(r_, ps_.history_file, "the chain of " + who + " leaves the file");
+      for (const PlannedWrite& w : links)
+        if (w.record == end) StopOnDamagedFile(r_, ps_.history_file, "two chains share record " + std::to_string(end));
+    }
+    ++next;
+    const int32_t rec_no = next + 1;
+    HistoryAppend ha;
+    ha.division = sd.division;
+    ha.movement_type = type_;
+    ha.sign = sign_of(sd);
+    ha.quantity = res.q;
+    ha.line_price = line.price;
+    // The sending side names the target division, the receiving side the division it came from.
+    ha.unit_or_division = type_ == kTransferStock && sd.side > 0 ? pad(ps_.division, 2) : line.unit;
+    ha.taken_cost = res.tc;
+    ha.new_cost = res.nc;
+    ha.accounting_date = ps_.accounting_date;
+    records.push_back({WriteKind::Appended, LineFile::History, rec_no, "",
+                       encode(MakeHistoryRecord(decode_item_record(before), ha))});
+    if (first == 0) {
+      codec::put_i32(after, kHistoryFirst, rec_no);
+    } else {
+      std::string linked = tail;
+      codec::put_i32(linked, kNextForItem, rec_no);
+      links.push_back({WriteKind::Link, LineFile::History, end, tail, linked});
+    }
+    codec::put_i32(after, kHistoryLast, rec_no);
+  }
+
+  static std::string trimmed(const std::string& s) {
+    const size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+  }
+
+  Run& r_;
+  const PostingSetup& ps_;
+  LineJournal& journal_;
+  int type_;
+  bool figures_;
+};
+
+const char* refusal_of(const SalesPeriod& p) {
+  if (!p.valid) return "The accounting date is in no fiscal period (1 to 36). Nothing was saved.";
+  if (!p.year_set_up) return "The fiscal year of the accounting date is not set up. Nothing was saved.";
+  return "The fiscal year's code is not two letters or digits. Nothing was saved.";
+}
+
+}  // namespace
 
 SaveOutcome SaveTransaction(Run& r, const PostingSetup& ps, int movement_type,
                             const std::vector<TransactionLine>& lines) {
   SaveOutcome out;
   Screen& s = r.scr();
-  if (movement_type != kOnOrder && !ps.period.valid) {
+  const bool figures = movement_type >= kSales && movement_type <= kTransferStock;
+  if (figures && !ps.period.usable()) {
     out.refused = true;
     r.kb().bell();
-    ShowMessageAndWait(r,
-                       "The accounting date is in no fiscal period (1 to 36). Nothing was saved.",
-                       20, r.cb.colour_text);
+    ShowMessageAndWait(r, refusal_of(ps.period), 20, r.cb.colour_text);
     return out;
   }
-  s.locate(20, 20);
-  s.print("Saving item [            ] to file.");
-  const std::string division = pad(ps.division, 2);
-  HeldStep hold(r);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const TransactionLine& line = lines[i];
-    // A line inserted and left empty holds no movement.
-    if (line.empty()) continue;
-    const std::string code = pad(line.product_code, 12);
-    s.locate(20, 33);
-    s.print(code);
-
-    int32_t record = 0;
-    if (line.record > 0) {
-      const ItemRecord item = ReadItem(r, ps.inventory_file, line.record);
-      record = item.product_code == code && item.division == division
-                   ? line.record
-                   : FindIndexedItem(r, ps.index_file, ps.inventory_file, code, division);
+  {
+    // A hang-up or termination waits until every line is posted, not for the user's answer after.
+    HeldStep hold(r);
+    std::unique_ptr<LineJournal> own;
+    LineJournal* journal = ps.journal;
+    if (journal == nullptr) {
+      own = std::make_unique<LineJournal>(r, ps.recovery);
+      ShowNotes(r, own->notes());
+      journal = own.get();
+    } else {
+      ShowNotes(r, FinishAbandonedLines(r, ps.recovery));
     }
-    int32_t target = 0;
-    if (record > 0 && movement_type == kTransferStock) {
-      // Looked up before the sending side, so that goods never leave without arriving.
-      target = FindIndexedItem(r, ps.index_file, ps.inventory_file, code, pad(line.unit, 2));
-      if (target == 0) record = 0;
+    FileTable& f = r.files();
+    if (figures) {
+      f.open(ps.sales_file, DataFileName(r.cb, "INSALE" + ps.period.year_code), kSalesRecordLength);
+      if (ps.keep_history) f.open(ps.history_file, DataFileName(r.cb, "INBKET"), kHistoryRecordLength, Share::Shared, 4);
     }
-    if (record <= 0) {
-      out.not_posted.push_back(static_cast<int>(i + 1));
-      continue;
+    s.locate(20, 20);
+    s.print("Saving item [            ] to file.");
+    LinePoster poster(r, ps, *journal, movement_type);
+    const int count = static_cast<int>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const TransactionLine& line = lines[i];
+      // A line inserted and left empty holds no movement.
+      if (line.empty()) continue;
+      s.locate(20, 33);
+      s.print(pad(line.product_code, 12));
+      if (poster.post(line, static_cast<int>(i + 1), count))
+        ++out.posted;
+      else
+        out.not_posted.push_back(static_cast<int>(i + 1));
     }
-    PostTransactionLine(r, ps, movement_type, line, record, division, movement_type == kTransferStock ? -1 : 0);
-    if (movement_type == kTransferStock) PostTransactionLine(r, ps, movement_type, line, target, pad(line.unit, 2), 1);
-    ++out.posted;
+    journal->clear();
+    if (figures) {
+      f.close(ps.sales_file);
+      if (ps.keep_history) f.close(ps.history_file);
+    }
+    s.locate(20, 1);
+    s.print(std::string(79, ' '));
   }
-  s.locate(20, 1);
-  s.print(std::string(79, ' '));
 
   if (!out.not_posted.empty()) {
     const size_t n = out.not_posted.size();

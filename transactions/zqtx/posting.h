@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/data/sales_figures.h"
+#include "transactions/zqtx/line_journal.h"
 
 namespace cvx {
 
@@ -61,24 +62,21 @@ struct PostingSetup {
   std::string accounting_date;
   bool keep_history = false;
   SalesPeriod period;
+  // This station's line file (ZQTX takes it at start-up); without one the save takes its own.
+  LineJournal* journal = nullptr;
+  RecoveryFiles recovery;
 };
-
-// One side of a line: the current division (side 0; a transfer's sending side -1) or the target
-// division of a transfer (+1).
-struct SideResult {
-  double q = 0, nc = 0, tc = 0, ca = 0;
-};
-SideResult PostTransactionLine(Run& r, const PostingSetup& ps, int movement_type, const TransactionLine& line,
-                               int32_t record, const std::string& posting_division, int side);
 
 struct SaveOutcome {
-  bool refused = false;            // nothing saved (a fiscal period outside 1..36)
+  bool refused = false;            // nothing saved (no fiscal year set up for the accounting date)
   int posted = 0;                  // lines posted
   std::vector<int> not_posted;     // line numbers whose item (or transfer target) was not found
 };
 
 // Posts lines 1..lines.size() in order, showing each code on row 20, and tells the user how many
-// lines could not be posted.
+// lines could not be posted. Each line is checked whole (the files' counts, the item's pointers)
+// before its first write and kept in the station's line file until its last, so that a stop at any
+// write leaves it finished by the next start, or told.
 SaveOutcome SaveTransaction(Run& r, const PostingSetup& ps, int movement_type,
                             const std::vector<TransactionLine>& lines);
 

@@ -15,6 +15,7 @@
 #include "formats/sysparam.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_station.h"
+#include "transactions/zqtx/posting.h"
 
 namespace cvx::zqtx_test {
 
@@ -169,6 +170,16 @@ inline std::vector<int32_t> item_chain(TestStation& st, const ItemRecord& item, 
   for (int32_t k = item.history_first; k > 1 && chain.size() < limit; k = history_at(st, k).next_for_item)
     chain.push_back(k);
   return chain;
+}
+
+// A save in division 01 at the block's date and period, history on, years 90, 91 and 92.
+inline zqtx::PostingSetup posting_setup(const ContextBlock& cb) {
+  zqtx::PostingSetup ps;
+  ps.division = "01";
+  ps.accounting_date = cb.accounting_date;
+  ps.keep_history = true;
+  ps.period = SalesPeriodOf(cb.fiscal_period, "909192");
+  return ps;
 }
 
 }  // namespace cvx::zqtx_test

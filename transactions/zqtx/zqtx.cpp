@@ -2,6 +2,7 @@
 
 #include "formats/glspacct.h"
 #include "formats/index.h"
+#include "formats/sysparam.h"
 #include "lib/common.h"
 #include "lib/frame/frame.h"
 #include "lib/base/messages.h"
@@ -11,6 +12,7 @@
 #include "lib/screen/shell_escape.h"
 #include "lib/data/sysparam.h"
 #include "transactions/zqtx/entry.h"
+#include "transactions/zqtx/line_journal.h"
 
 namespace cvx {
 
@@ -70,16 +72,28 @@ void RunProgram(Run& r) {
   start_screen(r);
 
   e.divisions = LoadDivisionTable(r, kParamFile, 31);
-  e.sales_year_codes = LoadSalesYearCodes(r, kParamFile);
+  // The years as SYSPARAM holds them now; a year not set up is refused at save.
+  LoadFiscalYearRecords(r, kParamFile);
+  e.sales_year_codes = sales_year_codes(cb.fiscal_year_records);
+  for (size_t y = 0; y < 3; ++y) e.years_set_up[y] = cb.fiscal_year_records[y].starts_with("@");
 
   if (cb.gl_interface == "Y") check_special_accounts(r);
 
   FileTable& f = r.files();
   f.open(kParamFile, DataFileName(cb, "INDEX"), kIndexRecordLength);
-  e.index_count = f.count(kParamFile);
+  e.index_count = f.checked_count(kParamFile, FileTable::CountRule::AtMost);
   f.open(kInventoryFile, DataFileName(cb, "INVENTOR"), kItemRecordLength);
+  {
+    // Read under the lock, where no station is adding an item: a count below the records is damage.
+    ScopedFileLock held(r, kInventoryFile);
+    f.checked_count(kInventoryFile, FileTable::CountRule::Exact);
+  }
+  // Lines that a stopped station left in hand are finished before anything is posted here.
+  LineJournal journal(r, RecoveryFiles{});
+  e.journal = &journal;
 
   e.draw_screen();
+  ShowNotes(r, journal.notes());
   e.movement_cycle();
 
   Screen& s = r.scr();

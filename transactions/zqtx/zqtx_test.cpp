@@ -1,8 +1,13 @@
 #include "transactions/zqtx/zqtx.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "lib/common.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
 #include "lib/frame/host.h"
 #include "transactions/zqtx/entry.h"
 #include "transactions/zqtx/test_support.h"
@@ -373,6 +378,101 @@ TEST_F(Zqtx, ATransactionHoldsAtMost400Lines) {
   // No line 401: the cursor stayed on line 400, and no insert was made.
   EXPECT_FLOAT_EQ(item_at(st, 2).qty_1, 599);
   EXPECT_EQ(history_count(st), 400);
+}
+
+}  // namespace
+}  // namespace cvx
+
+namespace cvx {
+namespace {
+
+using namespace zqtx_test;
+
+struct ZqtxMore : ::testing::Test {
+  TestStation st;
+  ContextBlock cb = block();
+  void SetUp() override {
+    write_sysparam(st, {{"01", "Head Office"}, {"02", "Warehouse"}});
+    write_items(st, {{"BOLT", "01", 10, 1.0, 5, 2.0, "EA", 12.5, 1}, {"BOX", "01", 100, 2.0, 0, 0, "EA", 5, 1}});
+  }
+  RunResult run(const std::string& keys) {
+    st.type(keys);
+    return run_program(st, cb, "ZQTX");
+  }
+};
+
+TEST_F(ZqtxMore, ACodeAddedByAnotherStationWhileTheFieldWaitsIsFound) {
+  // While the clerk is at the code field (here: in the shell), item maintenance adds ZINC.
+  st.fake_shell.on_run = [this] {
+    write_items(st, {{"BOLT", "01", 10, 1.0, 5, 2.0, "EA", 12.5, 1}, {"BOX", "01", 100, 2.0, 0, 0, "EA", 5, 1},
+                     {"ZINC", "01", 30, 1.0, 0, 0, "EA", 3, 1}});
+  };
+  run("1{F6}ZINC{Enter}{Tab}4{Enter}{Enter}{Enter}{Esc}yy{Esc}");
+  EXPECT_FLOAT_EQ(item_at(st, 4).qty_1, 26);
+  EXPECT_FLOAT_EQ(item_at(st, 2).qty_1 + item_at(st, 2).qty_2, 15);  // not its neighbour
+}
+
+TEST_F(ZqtxMore, ARemovalInAnotherUnitCostsItsFactorOfStockUnits) {
+  // BOX: 100 units at 2.00 a unit. One box of 10 costs 20.00, ten units 2.00 each: 20.00 either
+  // way, and 2.00 a unit in the history.
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"a box of 10", "5BOX{Enter}{Tab}1{Enter}{Tab}BX{Enter}{Tab}10{Enter}", "     20.00"},
+      {"ten units", "5BOX{Enter}{Tab}10{Enter}{Enter}", "      2.00"},
+  };
+  for (const auto& [what, keys, cost] : cases) {
+    SetUp();
+    st.type(keys);
+    EXPECT_THROW(run_program(st, cb, "ZQTX"), ScriptExhausted);
+    EXPECT_EQ(st.row(5).substr(54, 10), cost) << what << "\n" << st.dump();
+    EXPECT_EQ(st.row(5).substr(67, 10), "     20.00") << what << "\n" << st.dump();
+    run(std::string(keys) + "{Esc}yy{Esc}");
+    EXPECT_FLOAT_EQ(item_at(st, 3).qty_1, 90) << what;
+    EXPECT_DOUBLE_EQ(history_at(st, 2).unit_cost, 2.0) << what;
+  }
+}
+
+TEST_F(ZqtxMore, AStationsInterruptedLineIsFinishedAndToldAtTheNextStart) {
+  // A station stopped inside a sale of 4 BOLT: its line file holds the line, the item is written.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    FaultStation other(st);
+    ContextBlock c = block();
+    cvx::Run r(c, other, "ZQTX");
+    r.files().open(2, DataFileName(c, "INDEX"), kIndexRecordLength);
+    r.files().open(4, DataFileName(c, "INVENTOR"), kItemRecordLength);
+    const zqtx::PostingSetup ps = posting_setup(c);
+    zqtx::TransactionLine l;
+    l.product_code = PadRight("BOLT", 12);
+    l.quantity = 4;
+    l.unit = "EA";
+    l.price = 12.5;
+    l.extension = 50;
+    l.record = 2;
+    other.fault.stop_before_write(5);  // the line file, two headers and the item are written
+    zqtx::SaveTransaction(r, ps, zqtx::kSales, {l});
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_EQ(WEXITSTATUS(status), FaultFileSystem::kStopExitCode);
+
+  st.type("");
+  EXPECT_THROW(run_program(st, cb, "ZQTX"), ScriptExhausted);
+  EXPECT_NE(st.dump().find("Line 1 of 1 (BOLT 01) was interrupted; it is posted now."), std::string::npos)
+      << st.dump();
+  run(" {Esc}");
+  const ItemRecord bolt = item_at(st, 2);
+  EXPECT_FLOAT_EQ(bolt.qty_1, 6);
+  EXPECT_EQ(item_chain(st, bolt), std::vector<int32_t>{2});
+  EXPECT_DOUBLE_EQ(sales_at(st, "91", bolt.sales_rec_year2).units_sold[2], 4);
+}
+
+TEST_F(ZqtxMore, AYearThatIsNotSetUpIsRefusedAtSave) {
+  write_sysparam(st, {{"01", "Head Office"}, {"02", "Warehouse"}}, false);
+  run("1BOLT{Enter}{Tab}2{Enter}{Enter}{Enter}{Esc}yy {Esc}");
+  EXPECT_FLOAT_EQ(item_at(st, 2).qty_1, 10);
+  EXPECT_FALSE(st.fs().exists(st.data_file("INSALE00.RND")));
+  EXPECT_EQ(item_at(st, 2).sales_rec_year2, 0);
 }
 
 }  // namespace

@@ -11,8 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -132,6 +136,61 @@ class TmuxSession {
  private:
   std::string socket_;
   bool started_ = false;
+};
+
+// A demo installation for tests on the real executables: a temporary directory with links to the
+// programs named, the demo data set and a station whose STATION.INI maps drive F to that data.
+// `missing` names what is not there to run (tmux or a program not built); the directory goes at the
+// end of the test.
+//
+//   DemoInstallation demo({"CORVANEX", "MENU", "ZQMT"}, "user_level = 9\n");
+//   if (!demo.missing.empty()) GTEST_SKIP() << demo.missing;
+//   TmuxSession t("'" + demo.program("CORVANEX") + "'", 80, 25, demo.station.string());
+class DemoInstallation {
+ public:
+  DemoInstallation(const std::vector<std::string>& programs, const std::string& settings) {
+    namespace fs = std::filesystem;
+    if (!TmuxSession::available()) {
+      missing = "tmux is not installed";
+      return;
+    }
+    const fs::path bin = CVX_BIN_DIR;
+    std::vector<std::string> needed = programs;
+    needed.push_back("cvx_demodata");
+    for (const auto& exe : needed)
+      if (!fs::exists(bin / exe)) {
+        missing = exe + " is not built";
+        return;
+      }
+    char tmpl[] = "/tmp/cvx-demo-XXXXXX";
+    if (::mkdtemp(tmpl) == nullptr) {
+      missing = "no temporary directory";
+      return;
+    }
+    dir = tmpl;
+    data = dir / "data";
+    station = dir / "station";
+    fs::create_directories(dir / "programs");
+    fs::create_directories(station);
+    for (const auto& exe : programs) fs::create_symlink(bin / exe, dir / "programs" / exe);
+    if (TmuxSession::run({(bin / "cvx_demodata").string(), data.string()}) != 0) {
+      missing = "the demo data could not be made";
+      return;
+    }
+    std::ofstream((station / "STATION.INI").string())
+        << "programs = " << (dir / "programs").string() << "\ndrive.F = " << data.string()
+        << "\ndata_drive = F\ndata_path = \\\n" << settings;
+  }
+  ~DemoInstallation() {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  DemoInstallation(const DemoInstallation&) = delete;
+  DemoInstallation& operator=(const DemoInstallation&) = delete;
+
+  std::string program(const std::string& exe) const { return (dir / "programs" / exe).string(); }
+
+  std::string missing;
+  std::filesystem::path dir, data, station;
 };
 
 }  // namespace cvx::testing

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace cvx {
 namespace {
 
 namespace fs = std::filesystem;
+using cvx::testing::DemoInstallation;
 using cvx::testing::TmuxSession;
 
 std::string trim(std::string s) {
@@ -28,23 +30,10 @@ std::string trim(std::string s) {
 class ZqmtOnATerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    const fs::path bin = CVX_BIN_DIR;
-    for (const char* exe : {"CORVANEX", "MENU", "ZQMT", "cvx_demodata"})
-      if (!fs::exists(bin / exe)) GTEST_SKIP() << exe << " is not built";
-    char tmpl[] = "/tmp/cvx-zqmt-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::create_directories(dir_ / "programs");
-    fs::create_directories(dir_ / "station");
-    for (const char* exe : {"CORVANEX", "MENU", "ZQMT"}) fs::create_symlink(bin / exe, dir_ / "programs" / exe);
-    ASSERT_EQ(TmuxSession::run({(bin / "cvx_demodata").string(), (dir_ / "data").string()}), 0);
-    write_host_file((dir_ / "station" / "STATION.INI").string(),
-                    "programs = " + (dir_ / "programs").string() + "\ndrive.F = " + (dir_ / "data").string() +
-                        "\ndata_drive = F\ndata_path = \\\nuser_level = 9\ncompany_name = Demo Trading Company\n");
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    demo_ = std::make_unique<DemoInstallation>(std::vector<std::string>{"CORVANEX", "MENU", "ZQMT"},
+                                               "user_level = 9\ncompany_name = Demo Trading Company\n");
+    if (!demo_->missing.empty()) GTEST_SKIP() << demo_->missing;
+    dir_ = demo_->dir;
   }
 
   std::string data(const char* file) const { return read_host_file((dir_ / "data" / file).string()); }
@@ -81,6 +70,7 @@ class ZqmtOnATerminal : public ::testing::Test {
     ASSERT_TRUE(row_shows(t, 24, "Enter product code:"));
   }
 
+  std::unique_ptr<DemoInstallation> demo_;
   fs::path dir_;
 };
 

@@ -16,27 +16,13 @@ namespace cvx {
 namespace {
 
 namespace fs = std::filesystem;
+using cvx::testing::DemoInstallation;
 using cvx::testing::TmuxSession;
 
 TEST(ZqmtWaitOnATerminal, MessagesShowWhileAnotherStationHoldsTheItemFile) {
-  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  const fs::path bin = CVX_BIN_DIR;
-  for (const char* exe : {"CORVANEX", "MENU", "ZQMT", "cvx_demodata"})
-    if (!fs::exists(bin / exe)) GTEST_SKIP() << exe << " is not built";
-  char tmpl[] = "/tmp/cvx-zqmt-wait-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
-  struct Cleanup {
-    fs::path d;
-    ~Cleanup() { fs::remove_all(d); }
-  } cleanup{dir};
-  fs::create_directories(dir / "programs");
-  fs::create_directories(dir / "station");
-  for (const char* exe : {"CORVANEX", "MENU", "ZQMT"}) fs::create_symlink(bin / exe, dir / "programs" / exe);
-  ASSERT_EQ(TmuxSession::run({(bin / "cvx_demodata").string(), (dir / "data").string()}), 0);
-  write_host_file((dir / "station" / "STATION.INI").string(),
-                  "programs = " + (dir / "programs").string() + "\ndrive.F = " + (dir / "data").string() +
-                      "\ndata_drive = F\ndata_path = \\\nuser_level = 9\nfile_wait_seconds = 2\n");
+  DemoInstallation demo({"CORVANEX", "MENU", "ZQMT"}, "user_level = 9\nfile_wait_seconds = 2\n");
+  if (!demo.missing.empty()) GTEST_SKIP() << demo.missing;
+  const fs::path dir = demo.dir;
 
   // The other station: the item file open exclusive.
   std::unique_ptr<FileSystem> other = make_posix_file_system();

@@ -22,29 +22,16 @@ namespace cvx {
 namespace {
 
 namespace fs = std::filesystem;
+using cvx::testing::DemoInstallation;
 using cvx::testing::TmuxSession;
 
 class ZqtxTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    const fs::path bin = CVX_BIN_DIR;
-    for (const char* exe : {"CORVANEX", "MENU", "ZQTX", "cvx_demodata"})
-      if (!fs::exists(bin / exe)) GTEST_SKIP() << exe << " is not built";
-    char tmpl[] = "/tmp/cvx-zqtx-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::create_directories(dir_ / "programs");
-    fs::create_directories(dir_ / "station");
-    for (const char* exe : {"CORVANEX", "MENU", "ZQTX"}) fs::create_symlink(bin / exe, dir_ / "programs" / exe);
-    const std::string make_data = "'" + (bin / "cvx_demodata").string() + "' '" + data().string() + "' >/dev/null";
-    ASSERT_EQ(std::system(make_data.c_str()), 0);
-    write_host_file((dir_ / "station" / "STATION.INI").string(),
-                    "programs = " + (dir_ / "programs").string() + "\ndrive.F = " + data().string() +
-                        "\ndata_drive = F\ndata_path = \\\nuser_level = 9\naccounting_date = 950615\n");
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    demo_ = std::make_unique<DemoInstallation>(std::vector<std::string>{"CORVANEX", "MENU", "ZQTX"},
+                                               "user_level = 9\naccounting_date = 950615\n");
+    if (!demo_->missing.empty()) GTEST_SKIP() << demo_->missing;
+    dir_ = demo_->dir;
   }
   fs::path data() const { return dir_ / "data"; }
   std::string file(const std::string& name) const { return read_host_file((data() / name).string()); }
@@ -63,6 +50,7 @@ class ZqtxTerminal : public ::testing::Test {
     return {};
   }
 
+  std::unique_ptr<DemoInstallation> demo_;
   fs::path dir_;
 };
 

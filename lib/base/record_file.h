@@ -48,6 +48,10 @@ class FileTable {
   std::string read(int n, int32_t k, Loc loc = Loc::current());
   // Writes record k; the bytes are cut or blank-padded to L. Past the end the file grows.
   void write(int n, int32_t k, std::string_view rec, Loc loc = Loc::current());
+  // Records first .. first + count - 1 in one read, count * L bytes (zeros past the end), and
+  // whole records written from record first on in one write: for scans and rewrites in order.
+  std::string read_block(int n, int32_t first, int32_t count, Loc loc = Loc::current());
+  void write_block(int n, int32_t first, std::string_view records, Loc loc = Loc::current());
 
   // The header's count N (0 for an empty file).
   int32_t count(int n, Loc loc = Loc::current());
@@ -67,6 +71,8 @@ class FileTable {
 
   // Whole records the file holds (a torn tail counts as one).
   int32_t records_in_file(int n, Loc loc = Loc::current());
+  // Whole records only: a torn tail does not count.
+  int32_t whole_records(int n, Loc loc = Loc::current());
 
   // The header's count N checked against the file before anything is written by it. Damage, which
   // ends the program with the message naming the file (StopOnDamagedFile): N negative, N + 1 past
@@ -95,6 +101,7 @@ class FileTable {
 
  private:
   OpenFile& get(int n, Loc loc);
+  File* writer(OpenFile& of);
   Run& r_;
   std::unique_ptr<OpenFile> slots_[100];
 };

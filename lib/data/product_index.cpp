@@ -31,8 +31,6 @@ std::string inventory_name(Run& r) { return DataFileName(r.cb, "INVENTOR"); }
 std::string work_copy_name(Run& r) { return WorkFileName(r.cb, "INSHUF"); }
 
 constexpr size_t kLen = kIndexRecordLength;
-// Records per read or write of a scan: 64 KB.
-constexpr int32_t kBlock = 4096;
 
 // The work copy: record 1 holds the new INDEX count, the tag, the entries that stay as they are
 // in INDEX (the copy holds those after them) and whether INOVER is to be emptied. The header is
@@ -162,17 +160,22 @@ int32_t overflow_count_locked(Run& r, ProductIndex& px) {
 }
 
 int32_t index_count_checked(Run& r, ProductIndex& px) {
-  return r.files().checked_count(px.index_file, FileTable::CountRule::AtMost);
+  FileTable& ft = r.files();
+  // Nothing is ever appended to INDEX, so a full one (32,767 entries) is no damage.
+  if (codec::get_i16(ft.read(px.index_file, 1), 0) == kMaxEntries && ft.whole_records(px.index_file) > kMaxEntries)
+    return kMaxEntries;
+  return ft.checked_count(px.index_file, FileTable::CountRule::AtMost);
 }
 
 // Entries 1..count of a file in one string, 16 bytes each, read in blocks; `each_block` sees the
 // last entry of every block (the progress line).
 template <typename F>
-std::string read_entries(Run& r, int n, int32_t count, F each_block) {
+std::string read_entries(Run& r, ProductIndex& px, int n, int32_t count, F each_block) {
+  const int32_t block = std::max<int32_t>(1, px.scan_block);
   std::string all;
   all.reserve(static_cast<size_t>(count) * kLen);
-  for (int32_t first = 1; first <= count; first += kBlock) {
-    const int32_t take = std::min(kBlock, count - first + 1);
+  for (int32_t first = 1; first <= count; first += block) {
+    const int32_t take = std::min(block, count - first + 1);
     all += r.files().read_block(n, first + 1, take);
     each_block(std::string_view(all).substr(all.size() - kLen));
   }
@@ -180,8 +183,8 @@ std::string read_entries(Run& r, int n, int32_t count, F each_block) {
 }
 
 // Entries written from entry `first` on, in blocks.
-void write_entries(Run& r, int n, int32_t first, std::string_view entries) {
-  const size_t block = static_cast<size_t>(kBlock) * kLen;
+void write_entries(Run& r, ProductIndex& px, int n, int32_t first, std::string_view entries) {
+  const size_t block = static_cast<size_t>(std::max<int32_t>(1, px.scan_block)) * kLen;
   for (size_t off = 0; off < entries.size(); off += block)
     r.files().write_block(n, first + 1 + static_cast<int32_t>(off / kLen), entries.substr(off, block));
 }
@@ -208,7 +211,7 @@ bool read_work_copy(Run& r, ProductIndex& px, WorkHeader& h, std::string& entrie
 // INDEX written from the result, then INOVER emptied: each step may run again after a stop.
 void apply_shuffle(Run& r, ProductIndex& px, const WorkHeader& h, std::string_view entries) {
   FileTable& ft = r.files();
-  write_entries(r, px.index_file, h.kept + 1, entries);
+  write_entries(r, px, px.index_file, h.kept + 1, entries);
   ft.write(px.index_file, 1, header_with_count(h.count));
   px.index_count = h.count;
   if (h.empty_overflow) {
@@ -469,7 +472,7 @@ void ShuffleProductIndex(Run& r, ProductIndex& px) {
 
     // Pass 1: dead entries dropped, the order kept. The work is done in memory; INDEX is written
     // only once the whole result is in the work copy.
-    const std::string old_index = read_entries(r, ix, index_count, show);
+    const std::string old_index = read_entries(r, px, ix, index_count, show);
     std::string merged;
     merged.reserve(old_index.size() + static_cast<size_t>(overflow_count) * kLen);
     for (int32_t i = 1; i <= index_count; ++i) {
@@ -479,7 +482,7 @@ void ShuffleProductIndex(Run& r, ProductIndex& px) {
     int32_t n = static_cast<int32_t>(merged.size() / kLen);
 
     progress.pass(2);
-    const std::string overflow = read_entries(r, ov, overflow_count, show);
+    const std::string overflow = read_entries(r, px, ov, overflow_count, show);
     // INDEX's count has two bytes: when the live overflow keys do not fit, they stay where they are.
     int32_t live = 0;
     for (int32_t i = 1; i <= overflow_count; ++i)
@@ -534,7 +537,7 @@ void ShuffleProductIndex(Run& r, ProductIndex& px) {
     const int w = px.work_file;
     ft.open(w, work_copy_name(r), kLen, Share::Exclusive);
     ft.truncate(w, 0);
-    write_entries(r, w, 1, changed);
+    write_entries(r, px, w, 1, changed);
     ft.write(w, 1, encode_work_header(h));
     apply_shuffle(r, px, h, changed);
     ft.remove(work_copy_name(r));
@@ -553,8 +556,9 @@ bool IndexHasDeadEntry(Run& r, ProductIndex& px) {
   // A shuffle cut short leaves INDEX half written until it is finished.
   FinishInterruptedShuffle(r, px);
   px.index_count = index_count_checked(r, px);
-  for (int32_t first = 1; first <= px.index_count; first += kBlock) {
-    const int32_t take = std::min(kBlock, px.index_count - first + 1);
+  const int32_t block = std::max<int32_t>(1, px.scan_block);
+  for (int32_t first = 1; first <= px.index_count; first += block) {
+    const int32_t take = std::min(block, px.index_count - first + 1);
     const std::string block = ft.read_block(px.index_file, first + 1, take);
     for (int32_t i = 0; i < take; ++i)
       if (codec::get_i16(block, static_cast<size_t>(i) * kLen + kKey) < 1) return true;

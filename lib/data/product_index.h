@@ -20,6 +20,9 @@ struct ProductIndex {
   int inventory_file = 1;
   // The shuffle's work copy, open only while a shuffle writes or finishes it.
   int work_file = 49;
+  // Records per read or write of the scans and rewrites in order (64 KB); 1 reads and writes a
+  // record per call, the form the block form is measured against.
+  int32_t scan_block = 4096;
   // As last read from record 1 of each file.
   int index_count = 0;
   int overflow_count = 0;

@@ -14,7 +14,7 @@
 #include "formats/codec.h"
 #include "formats/index.h"
 #include "formats/inventor.h"
-#include "lib/data/heap_sort.h"
+#include "lib/data/product_index_test_support.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
 #include "platform/test_station.h"
@@ -476,48 +476,6 @@ TEST(ProductIndexStops, AStopAfterTheIndexHeaderDoesNotMergeTwice) {
   }
 }
 
-// Today's shuffle, a record read or written per call, in place: the block form must leave the
-// same bytes.
-void record_at_a_time_shuffle(Run& r, ProductIndex& px) {
-  FileTable& ft = r.files();
-  const int ix = px.index_file, ov = px.overflow_file;
-  const int32_t index_count = ft.count(ix), overflow_count = ft.count(ov);
-  int32_t n = 0;
-  for (int32_t i = 1; i <= index_count; ++i) {
-    std::string rec = ft.read(ix, i + 1);
-    if (decode_index_entry(rec).item_record > 0 && ++n != i) ft.write(ix, n + 1, rec);
-  }
-  int32_t live = 0;
-  for (int32_t i = 1; i <= overflow_count; ++i)
-    if (!is_dead_overflow_entry(decode_index_entry(ft.read(ov, i + 1)))) ++live;
-  const bool fits = n + live <= 32767;
-  std::vector<std::string> work;
-  for (int32_t next = 1; fits && next <= overflow_count;) {
-    work.assign(1, std::string());
-    for (; next <= overflow_count && work.size() <= kOverflowListCapacity; ++next) {
-      std::string rec = ft.read(ov, next + 1);
-      if (!is_dead_overflow_entry(decode_index_entry(rec))) work.push_back(std::move(rec));
-    }
-    const int32_t m = static_cast<int32_t>(work.size()) - 1;
-    SortArrayByKey(1, static_cast<int>(kIndexKeyLength), m, work);
-    int32_t i = m, j = n, k = n + m;
-    while (i > 0 && j > 0) {
-      std::string entry = ft.read(ix, j + 1);
-      if (work[i].compare(0, kIndexKeyLength, entry, 0, kIndexKeyLength) > 0) {
-        ft.write(ix, k + 1, work[i--]);
-      } else {
-        ft.write(ix, k + 1, entry);
-        --j;
-      }
-      --k;
-    }
-    for (; i > 0; --i, --k) ft.write(ix, k + 1, work[i]);
-    n += m;
-  }
-  ft.write(ix, 1, encode(IndexHeader{static_cast<int16_t>(n), std::string(14, ' ')}));
-  if (fits) ft.truncate(ov, 0);
-}
-
 struct BlockCase {
   const char* name;
   int index_size, overflow_size;
@@ -547,7 +505,7 @@ TEST_P(ShuffleInBlocks, LeavesTheBytesOfTheRecordAtATimeForm) {
   OpenProductIndex(block.r, block.px);
   ShuffleProductIndex(block.r, block.px);
   OpenProductIndex(record.r, record.px);
-  record_at_a_time_shuffle(record.r, record.px);
+  RecordAtATimeShuffle(record.r, record.px);
   for (const char* f : {"INDEX.RND", "INOVER.RND"})
     EXPECT_EQ(read_host_file(block_st.data_file(f)), read_host_file(record_st.data_file(f))) << f;
 }
@@ -559,6 +517,21 @@ INSTANTIATE_TEST_SUITE_P(, ShuffleInBlocks,
                                            BlockCase{"AcrossBlockEdges", 9000, 200},
                                            BlockCase{"OverflowThatDoesNotFit", 32700, 100}),
                          [](const ::testing::TestParamInfo<BlockCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ProductIndexTest, AFullIndexIsNoDamage) {
+  std::vector<E> entries;
+  for (int i = 0; i < 32767; ++i) entries.push_back({"F" + std::to_string(100000 + i), static_cast<int16_t>(i + 1)});
+  write_file("INDEX.RND", entries);
+  write_file("INOVER.RND", {{"F100005", 9}});
+  open();
+  EXPECT_EQ(a.px.index_count, 32767);
+  EXPECT_EQ(LookUpProduct(a.r, a.px, "F132766", "01").item_record, 32767);
+  KillProductKey(a.r, a.px, LookUpProduct(a.r, a.px, "F100000", "01"));
+  ShuffleProductIndex(a.r, a.px);
+  EXPECT_EQ(a.px.index_count, 32767);
+  EXPECT_EQ(index()[4], "F100005:9");
+  EXPECT_EQ(overflow_length(), 0);
+}
 
 TEST_F(ProductIndexTest, TheDeadEntryCheckReadsInBlocksAsEntryByEntry) {
   const int size = 9000;

@@ -135,7 +135,11 @@ void BM_DeadEntryCheck(benchmark::State& state) {
   ContextBlock cb = data_block();
   cvx::Run r(cb, st, "ZQMT");
   ProductIndex px;
-  write_files(st, kSize, false);
+  // 32,767 entries; the last one an alias of the item before, as a 2-byte pointer ends at 32,767.
+  std::string index = encode(IndexHeader{kSize, std::string(14, ' ')});
+  for (int i = 0; i < kSize; ++i)
+    index += encode(IndexEntry{code_of(2 * i), "01", static_cast<int16_t>(std::min(i + 2, kMaxIndexedRecord))});
+  write_host_file(st.data_file("INDEX.RND"), index);
   write_host_file(st.data_file("INOVER.RND"), "");
   OpenProductIndex(r, px);
   px.scan_block = state.range(0) == 1 ? 1 : 4096;

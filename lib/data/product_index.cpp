@@ -40,13 +40,29 @@ struct WorkHeader {
   int32_t count = 0;  // INDEX's new entry count
   int32_t kept = 0;   // entries 1..kept of INDEX are already right
   bool empty_overflow = false;
+  uint16_t sum = 0;   // of the entries: a copy torn by a power cut is not taken for whole
 };
+
+// Fletcher's 16-bit sum, reduced every 360 bytes (the sums stay well inside 32 bits).
+uint16_t entries_sum(std::string_view bytes) {
+  uint32_t a = 0, b = 0;
+  for (size_t off = 0; off < bytes.size(); off += 360) {
+    for (unsigned char c : bytes.substr(off, 360)) {
+      a += c;
+      b += a;
+    }
+    a %= 255;
+    b %= 255;
+  }
+  return static_cast<uint16_t>((b << 8) | a);
+}
 std::string encode_work_header(const WorkHeader& h) {
   std::string rec(kLen, ' ');
   codec::put_i16(rec, 0, static_cast<int16_t>(h.count));
   codec::put_text(rec, 2, 8, kWorkTag);
   codec::put_i16(rec, 10, static_cast<int16_t>(h.kept));
   rec[12] = h.empty_overflow ? 'Y' : 'N';
+  codec::put_i16(rec, 14, static_cast<int16_t>(h.sum));
   return rec;
 }
 
@@ -205,7 +221,7 @@ bool read_work_copy(Run& r, ProductIndex& px, WorkHeader& h, std::string& entrie
   const int32_t records = h.count - h.kept;
   if (ft.whole_records(w) != records + 1 || ft.records_in_file(w) != records + 1) return false;
   entries = ft.read_block(w, 2, records);
-  return true;
+  return entries_sum(entries) == static_cast<uint16_t>(codec::get_i16(head, 14));
 }
 
 // INDEX written from the result, then INOVER emptied: each step may run again after a stop.
@@ -228,6 +244,7 @@ bool finish_pending(Run& r, ProductIndex& px) {
   if (!shuffle_pending(r, px)) return false;
   FileTable& ft = r.files();
   ft.open(px.work_file, work_copy_name(r), kLen, Share::Exclusive);
+  ft.lock(px.work_file);
   WorkHeader h;
   std::string entries;
   if (read_work_copy(r, px, h, entries)) apply_shuffle(r, px, h, entries);
@@ -532,10 +549,13 @@ void ShuffleProductIndex(Run& r, ProductIndex& px) {
     const int32_t same = std::min(n, index_count);
     while (h.kept < same && entry_at(merged, h.kept + 1) == entry_at(old_index, h.kept + 1)) ++h.kept;
     const std::string_view changed = std::string_view(merged).substr(static_cast<size_t>(h.kept) * kLen);
+    h.sum = entries_sum(changed);
 
     // The work copy, its header last: from here on a stop is finished by the next reader.
     const int w = px.work_file;
     ft.open(w, work_copy_name(r), kLen, Share::Exclusive);
+    // Locked like the shared files it stands in for, though no other station opens it meanwhile.
+    ft.lock(w);
     ft.truncate(w, 0);
     write_entries(r, px, w, 1, changed);
     ft.write(w, 1, encode_work_header(h));

@@ -474,6 +474,20 @@ TEST(ProductIndexStops, AStopAfterTheIndexHeaderDoesNotMergeTwice) {
     AppendProductKey(desk.r, desk.px, "NEWKEY", "01", 2);
     EXPECT_EQ(codec::get_i16(read_host_file(st.data_file("INOVER.RND")), 0), 1);
   }
+
+  // A copy whose entries do not match their sum (a power cut kept its header and lost a block) is
+  // not written into INDEX; it is dropped, and the files are as before the shuffle.
+  TestStation st;
+  write_shuffle_data(st, d);
+  std::string torn = work_copy;
+  torn[20] = static_cast<char>(torn[20] ^ 0x55);
+  write_host_file(st.data_file("INSHUF.NEW"), torn);
+  const std::string index_before = read_host_file(st.data_file("INDEX.RND"));
+  Desk desk{st};
+  OpenProductIndex(desk.r, desk.px);
+  EXPECT_EQ(read_host_file(st.data_file("INDEX.RND")), index_before);
+  EXPECT_EQ(read_host_file(st.data_file("INOVER.RND")), overflow_before);
+  EXPECT_FALSE(::access(st.data_file("INSHUF.NEW").c_str(), F_OK) == 0);
 }
 
 struct BlockCase {

@@ -1,5 +1,7 @@
 // The shuffle of the product index: a full overflow of 200 keys merged into indexes of several
-// sizes, with the record reads and writes it makes, and a look-up in INDEX and then in INOVER.
+// sizes, with the reads and writes it makes, in three forms: the one in use (work copy, blocks),
+// the same with a record per call, and the former one (in place, a record per call, no work copy).
+// Then the dead-entry check of ZQMT's leaving, and a look-up in INDEX and then in INOVER.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include "formats/index.h"
 #include "formats/inventor.h"
 #include "lib/data/product_index.h"
+#include "lib/data/product_index_test_support.h"
 #include "lib/base/run.h"
 #include "platform/counting_fs.h"
 
@@ -65,11 +68,14 @@ ContextBlock data_block() {
   return cb;
 }
 
-// Arguments: the INDEX entries, and 1 for overflow keys spread over the index, 0 for keys above
-// it. The files are written afresh before each shuffle, outside the time.
+enum Form { kBlocks = 0, kRecordAtATime = 1, kFormer = 2 };
+
+// Arguments: the INDEX entries, 1 for overflow keys spread over the index, 0 for keys above it,
+// and the form. The files are written afresh before each shuffle, outside the time.
 void BM_Shuffle(benchmark::State& state) {
   const int size = static_cast<int>(state.range(0));
   const bool spread = state.range(1) == 1;
+  const Form form = static_cast<Form>(state.range(2));
   CountingStation st;
   write_inventory(st, size, spread);
   ContextBlock cb = data_block();
@@ -81,11 +87,14 @@ void BM_Shuffle(benchmark::State& state) {
     state.PauseTiming();
     write_files(st, size, spread);
     OpenProductIndex(r, px);
+    px.scan_block = form == kRecordAtATime ? 1 : 4096;
     st.counting.clear();
     state.ResumeTiming();
-    ShuffleProductIndex(r, px);
+    if (form == kFormer)
+      RecordAtATimeShuffle(r, px);
+    else
+      ShuffleProductIndex(r, px);
     state.PauseTiming();
-    if (px.index_count != size + kOverflow) state.SkipWithError("the overflow was not merged");
     const FileCounts& ix = st.counting.by_file["INDEX.RND"];
     index.reads += ix.reads;
     index.writes += ix.writes;
@@ -94,6 +103,8 @@ void BM_Shuffle(benchmark::State& state) {
     total.writes += all.writes;
     total.locks += all.locks;
     ++shuffles;
+    OpenProductIndex(r, px);
+    if (px.index_count != size + kOverflow) state.SkipWithError("the overflow was not merged");
     state.ResumeTiming();
   }
   const double n = static_cast<double>(shuffles);
@@ -105,11 +116,40 @@ void BM_Shuffle(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (size + kOverflow));
 }
 BENCHMARK(BM_Shuffle)
-    ->Args({1000, 1})
-    ->Args({10000, 1})
-    ->Args({32767 - kOverflow, 1})
-    ->Args({32767 - kOverflow, 0})
+    ->ArgNames({"entries", "spread", "form"})
+    ->Args({1000, 1, kBlocks})
+    ->Args({10000, 1, kBlocks})
+    ->Args({32767 - kOverflow, 1, kBlocks})
+    ->Args({32767 - kOverflow, 0, kBlocks})
+    ->Args({32767 - kOverflow, 1, kRecordAtATime})
+    ->Args({32767 - kOverflow, 0, kRecordAtATime})
+    ->Args({32767 - kOverflow, 1, kFormer})
+    ->Args({32767 - kOverflow, 0, kFormer})
     ->Unit(benchmark::kMillisecond);
+
+// ZQMT's leaving check on a full INDEX without a dead entry, read to its end: in blocks (arg 0)
+// or a record per call (arg 1).
+void BM_DeadEntryCheck(benchmark::State& state) {
+  constexpr int kSize = 32767;
+  CountingStation st;
+  ContextBlock cb = data_block();
+  cvx::Run r(cb, st, "ZQMT");
+  ProductIndex px;
+  // 32,767 entries; the last one an alias of the item before, as a 2-byte pointer ends at 32,767.
+  std::string index = encode(IndexHeader{kSize, std::string(14, ' ')});
+  for (int i = 0; i < kSize; ++i)
+    index += encode(IndexEntry{code_of(2 * i), "01", static_cast<int16_t>(std::min(i + 2, kMaxIndexedRecord))});
+  write_host_file(st.data_file("INDEX.RND"), index);
+  write_host_file(st.data_file("INOVER.RND"), "");
+  OpenProductIndex(r, px);
+  px.scan_block = state.range(0) == 1 ? 1 : 4096;
+  st.counting.clear();
+  for (auto _ : state)
+    if (IndexHasDeadEntry(r, px)) state.SkipWithError("a dead entry");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["index_reads"] = static_cast<double>(st.counting.by_file["INDEX.RND"].reads) / n;
+}
+BENCHMARK(BM_DeadEntryCheck)->ArgName("record_at_a_time")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A key of INDEX (arg 0), or one that only the overflow holds (arg 1): INDEX's binary search,
 // then INOVER read from its first entry.

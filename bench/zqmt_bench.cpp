@@ -152,6 +152,8 @@ void BM_ZqmtFindItem(benchmark::State& state) {
   state.counters["lookup_index_reads"] = lookup.reads_of("INDEX.RND") / n;
   state.counters["lookup_item_reads"] = lookup.reads_of("INVENTOR.RND") / n;
   leave.report(state, "leave", n);
+  // The library's read calls; the leaving check reads INDEX in blocks of 4,096 entries.
+  state.counters["leave_index_reads"] = leave.reads_of("INDEX.RND") / n;
 }
 BENCHMARK(BM_ZqmtFindItem)->Unit(benchmark::kMillisecond);
 

@@ -106,54 +106,6 @@ std::string overflow_header(int32_t count) {
   return encode(h);
 }
 
-// An add writes, under the locks of INDEX, INOVER and INVENTOR and in this order: the new key one
-// past INOVER's count, the new item one past INVENTOR's count, INVENTOR's count, INOVER's count.
-// Until the last write the key is not counted, so whatever a stop (a kill, a full disk) leaves is
-// one uncounted INOVER record naming the record just past INVENTOR's count or the last counted
-// one; a damaged count leaves no such key. Returns true when it found leftovers and mended them.
-bool repair_under_locks(Program& p) {
-  Run& r = p.r;
-  FileTable& ft = r.files();
-  // As they stand: a negative count is the count check's to report.
-  const int32_t items = decode_inventory_header(ft.read(kInventoryFile, 1)).item_count;
-  const int32_t keys = decode_index_header(ft.read(kOverflowFile, 1)).entry_count;
-  if (items < 0 || keys < 0) return false;
-  if (ft.records_in_file(kOverflowFile) != keys + 2) return false;
-  const IndexEntry key = decode_index_entry(ft.read(kOverflowFile, keys + 2));
-  HeldStep hold(r);
-  ItemRecord rec;
-  const bool item_tail = ft.records_in_file(kInventoryFile) == items + 2;
-  if (item_tail && key.item_record == items + 2) {
-    rec = ReadItem(r, kInventoryFile, items + 2);
-    if (!same_item(rec, key.key_code, key.key_division)) return false;
-    // Stopped before the item was counted: the add is undone, the item first, so that a stop here
-    // leaves an uncounted key that the next repair drops.
-    ft.truncate(kInventoryFile, items + 1);
-    ft.truncate(kOverflowFile, keys == 0 ? 0 : keys + 1);
-    return true;
-  }
-  if (item_tail) return false;
-  // The item is counted: its key is counted too, unless it is no key of a live item or its key is
-  // on file already. An alias appended by a change counts as the item's key.
-  bool keep = key.item_record >= 2 && key.item_record <= items + 1 &&
-              ReadLiveItem(r, kInventoryFile, key.item_record, &rec) &&
-              PadRight(rec.division, 2) == key.key_division &&
-              (PadRight(rec.product_code, 12) == key.key_code ||
-               PadRight(rec.vendor_product_code, 12) == key.key_code);
-  if (keep && LookUpProduct(r, p.px, key.key_code, key.key_division).found()) keep = false;
-  if (keep) {
-    ft.write(kOverflowFile, 1, overflow_header(keys + 1));
-    p.px.overflow_count = keys + 1;
-    if (p.px.overflow_list.size() < kOverflowListCapacity) {
-      p.px.overflow_list.push_back(encode(key));
-      SortOverflowList(p.px);
-    }
-  } else {
-    ft.truncate(kOverflowFile, keys == 0 ? 0 : keys + 1);
-  }
-  return true;
-}
-
 }  // namespace
 
 AddResult AddItem(Program& p) {
@@ -170,7 +122,7 @@ AddResult AddItem(Program& p) {
   // so that two stations adding one code at once make one item.
   lock_all(r);
   // An add stopped part-way at any station is mended before the counts are judged.
-  repair_under_locks(p);
+  MendStoppedAdd(r, p.px);
   int count = ft.checked_count(kInventoryFile, FileTable::CountRule::Exact);
   const int keys = ft.checked_count(kOverflowFile, FileTable::CountRule::Exact);
   ProductLookup again = LookUpProduct(r, p.px, p.code, division);
@@ -194,6 +146,9 @@ AddResult AddItem(Program& p) {
   }
   const int record = count + 2;
   {
+    // In this order, so that whatever a stop (a kill, a full disk) leaves is one uncounted INOVER
+    // key naming the record just past INVENTOR's count or the last counted item, which
+    // MendStoppedAdd tells apart: the key, the item, INVENTOR's count, INOVER's count.
     HeldStep hold(r);
     // A file without a header gets one with no items first, so that undoing a stopped add leaves
     // a header behind.
@@ -345,7 +300,7 @@ bool DeleteItem(Program& p) {
 
 void RepairInterruptedAdd(Program& p) {
   lock_all(p.r);
-  repair_under_locks(p);
+  MendStoppedAdd(p.r, p.px);
   if (p.r.files().records_in_file(kInventoryFile) > 0)
     p.r.files().checked_count(kInventoryFile, FileTable::CountRule::Exact);
   unlock_all(p.r);

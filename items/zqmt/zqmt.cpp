@@ -204,9 +204,8 @@ void StartUp(Program& p) {
   p.px.index_file = kIndexFile;
   p.px.overflow_file = kOverflowFile;
   p.px.inventory_file = kInventoryFile;
+  // Finishes a shuffle cut short, then checks both counts (a damaged one ends the program).
   OpenProductIndex(r, p.px);
-  CheckCount(r, kIndexFile, p.px.index_count, "INDEX.RND");
-  CheckCount(r, kOverflowFile, p.px.overflow_count, "INOVER.RND");
   // Before the merge below writes the index from the items it points to.
   r.files().open(kInventoryFile, inventory_name(r), kItemRecordLength);
   if (r.files().records_in_file(kInventoryFile) > 0)

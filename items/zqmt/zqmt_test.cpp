@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "items/zqmt/test_support.h"
+#include "lib/base/errors.h"
 
 namespace cvx::zqmt_test {
 namespace {
@@ -123,12 +124,9 @@ TEST(ZqmtStart, TwoDivisionsWithoutHeaderAskForTheCentralWarehouse) {
 
 // A file cut short names records it does not hold: working on would find no items that are on
 // file, add them twice, and the leaving merge would write the index without them.
-TEST(ZqmtStart, AFileShorterThanItsCountIsReportedAndNothingIsWritten) {
+TEST(ZqmtStart, AnInventoryShorterThanItsCountIsReportedAndNothingIsWritten) {
   const std::pair<const char*, size_t> cases[] = {
-      {"INDEX.RND", 2 * kIndexRecordLength},
-      {"INOVER.RND", kIndexRecordLength},
       {"INVENTOR.RND", 3 * kItemRecordLength},
-      {"INDEX.RND", 3 * kIndexRecordLength - 1},  // the last entry cut in the middle
       {"INVENTOR.RND", 4 * kItemRecordLength - 10},
   };
   for (const auto& [file, keep] : cases) {
@@ -155,6 +153,76 @@ TEST(ZqmtStart, AFileShorterThanItsCountIsReportedAndNothingIsWritten) {
     EXPECT_EQ(after, before) << file;
   }
 }
+
+// Damaged INDEX and INOVER headers: the program ends at start-up naming the file, before anything
+// is written. INDEX may hold stale entries past its count; INOVER's count must match its records,
+// except for the one live entry past it that a stopped append leaves, which is finished.
+struct IndexHeaderCase {
+  const char* name;
+  const char* file;
+  int count;     // written into the file's header
+  size_t keep;   // bytes of the file kept (0: all)
+  const char* damage;  // empty: no damage
+  const char* keys = "A/01/2 B/01/3 C/01/4 D/01/5 ";  // INDEX after leaving, when not damaged
+  bool second_overflow_entry = false;
+};
+
+class ZqmtIndexHeaders : public ::testing::TestWithParam<IndexHeaderCase> {};
+
+TEST_P(ZqmtIndexHeaders, AreCheckedBeforeAnyWrite) {
+  const IndexHeaderCase& c = GetParam();
+  Session s;
+  write_sysparam(s.st, {"01"});
+  write_items(s.st, header(), {item("A"), item("B"), item("C"), item("D")});
+  write_index(s.st, "INDEX.RND", {entry("A", "01", 2), entry("C", "01", 4), entry("D", "01", 5)});
+  std::vector<IndexEntry> overflow{entry("B", "01", 3)};
+  if (c.second_overflow_entry) overflow.push_back(entry("E", "01", 6));
+  write_index(s.st, "INOVER.RND", overflow);
+  const std::string name = s.st.data_file(c.file);
+  std::string bytes = read_host_file(name);
+  if (c.keep > 0) bytes.resize(c.keep);
+  codec::put_i16(bytes, 0, static_cast<int16_t>(c.count));
+  write_host_file(name, bytes);
+  std::vector<std::string> before;
+  for (const char* f : {"INDEX.RND", "INOVER.RND", "INVENTOR.RND"}) before.push_back(read_host_file(s.st.data_file(f)));
+
+  // Item B is asked for: it is on file, reached through INOVER.
+  const RunResult res = s.run("B{Enter}3{Esc}");
+  std::vector<std::string> after;
+  for (const char* f : {"INDEX.RND", "INOVER.RND", "INVENTOR.RND"}) after.push_back(read_host_file(s.st.data_file(f)));
+  if (*c.damage != 0) {
+    EXPECT_EQ(res.kind, ProgramEnd::Kind::Fatal);
+    EXPECT_EQ(res.error_code, err::kDamagedFile);
+    EXPECT_EQ(s.row(25), std::string(c.file) + " is damaged: " + c.damage + ". Nothing was written.");
+    EXPECT_EQ(after, before);
+    return;
+  }
+  ASSERT_FALSE(s.exhausted) << s.st.dump();
+  EXPECT_EQ(res.target, "MENU");
+  EXPECT_EQ(s.st.dump().find("Item not on file"), std::string::npos) << s.st.dump();
+  // The leaving shuffle kept every item's key, once each.
+  EXPECT_EQ(keys_of(entries_of(s.st, "INDEX.RND")), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ZqmtIndexHeaders,
+    ::testing::Values(
+        IndexHeaderCase{"IndexPastTheFile", "INDEX.RND", 4, 0, "count 4 is past its 3 records"},
+        IndexHeaderCase{"IndexCutShort", "INDEX.RND", 3, 3 * kIndexRecordLength,
+                        "count 3 is past its 2 records"},
+        IndexHeaderCase{"IndexLastEntryTorn", "INDEX.RND", 3, 4 * kIndexRecordLength - 1,
+                        "count 3 is past its 2 records"},
+        IndexHeaderCase{"IndexNegative", "INDEX.RND", -1, 0, "count -1 is negative"},
+        IndexHeaderCase{"IndexAtItsLimit", "INDEX.RND", 32767, 0, "count 32767 is at its limit"},
+        IndexHeaderCase{"OverflowPastTheFile", "INOVER.RND", 2, 0, "count 2 is past its 1 records"},
+        IndexHeaderCase{"IndexStaleEntriesPastItsCount", "INDEX.RND", 2, 0, "", "A/01/2 B/01/3 C/01/4 "},
+        IndexHeaderCase{"OverflowBelowItsRecords", "INOVER.RND", 0, 0, "count 0 is below its 2 records", "",
+                        true},
+        IndexHeaderCase{"OverflowNegative", "INOVER.RND", -3, 0, "count -3 is negative"},
+        IndexHeaderCase{"OverflowAtItsLimit", "INOVER.RND", 32767, 0, "count 32767 is at its limit"},
+        // A stop between an append's entry and its count: the entry is kept.
+        IndexHeaderCase{"OverflowAppendStoppedBeforeItsCount", "INOVER.RND", 0, 0, ""}),
+    [](const ::testing::TestParamInfo<IndexHeaderCase>& i) { return std::string(i.param.name); });
 
 TEST(ZqmtStart, ACentralDivisionNotInTheTableIsSetUpAgain) {
   Session s;

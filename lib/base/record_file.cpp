@@ -87,20 +87,27 @@ const std::string& FileTable::system_name(int n) const {
 }
 
 std::string FileTable::read(int n, int32_t k, Loc loc) {
+  if (k < 1) fatal(r_, err::kDamagedFile, loc);
+  return read_block(n, k, 1, loc);
+}
+
+void FileTable::write(int n, int32_t k, std::string_view bytes, Loc loc) {
   OpenFile& of = get(n, loc);
   if (k < 1) fatal(r_, err::kDamagedFile, loc);
-  std::string rec(of.len, '\0');
-  const uint64_t off = static_cast<uint64_t>(k - 1) * of.len;
-  with_retry(
-      r_,
-      [&] {
-        size_t got = 0;
-        FsStatus s = of.file->read(off, rec.data(), of.len, &got);
-        if (s == FsStatus::Ok && got < of.len) std::memset(rec.data() + got, 0, of.len - got);
-        return err::code_for(s, err::Action::Read);
-      },
-      loc);
-  return rec;
+  std::string rec(bytes.substr(0, of.len));
+  rec.resize(of.len, ' ');
+  write_block(n, k, rec, loc);
+}
+
+// The program's own lock, held through another number on the same file, must not shut out its own
+// writes.
+File* FileTable::writer(OpenFile& of) {
+  File* via = of.file.get();
+  if (!via->locked()) {
+    for (auto& other : slots_)
+      if (other && other->host == of.host && other->file->locked()) via = other->file.get();
+  }
+  return via;
 }
 
 std::string FileTable::read_block(int n, int32_t first, int32_t count, Loc loc) {
@@ -121,26 +128,14 @@ std::string FileTable::read_block(int n, int32_t first, int32_t count, Loc loc) 
   return block;
 }
 
-void FileTable::write(int n, int32_t k, std::string_view bytes, Loc loc) {
+void FileTable::write_block(int n, int32_t first, std::string_view records, Loc loc) {
   OpenFile& of = get(n, loc);
-  if (k < 1) fatal(r_, err::kDamagedFile, loc);
-  std::string rec(bytes.substr(0, of.len));
-  rec.resize(of.len, ' ');
-  write_block(n, k, rec, loc);
-}
-
-void FileTable::write_block(int n, int32_t first, std::string_view bytes, Loc loc) {
-  OpenFile& of = get(n, loc);
-  if (first < 1 || bytes.size() % of.len != 0) fatal(r_, err::kBadRecordNumber, loc);
-  // The program's own lock, held through another number on the same file, must not shut out its
-  // own writes.
-  File* via = of.file.get();
-  if (!via->locked()) {
-    for (auto& other : slots_)
-      if (other && other->host == of.host && other->file->locked()) via = other->file.get();
-  }
+  if (first < 1 || records.size() % of.len != 0) fatal(r_, err::kBadRecordNumber, loc);
+  if (records.empty()) return;
+  File* via = writer(of);
   const uint64_t off = static_cast<uint64_t>(first - 1) * of.len;
-  with_retry(r_, [&] { return err::code_for(via->write(off, bytes.data(), bytes.size()), err::Action::Write); }, loc);
+  with_retry(r_, [&] { return err::code_for(via->write(off, records.data(), records.size()), err::Action::Write); },
+             loc);
 }
 
 int32_t FileTable::count(int n, Loc loc) {
@@ -211,6 +206,15 @@ int32_t FileTable::records_in_file(int n, Loc loc) {
   return static_cast<int32_t>(recs);
 }
 
+int32_t FileTable::whole_records(int n, Loc loc) {
+  OpenFile& of = get(n, loc);
+  uint64_t size = 0;
+  with_retry(r_, [&] { return err::code_for(of.file->size(&size), err::Action::Read); }, loc);
+  const uint64_t recs = size / of.len;
+  if (recs > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) fatal(r_, err::kDamagedFile, loc);
+  return static_cast<int32_t>(recs);
+}
+
 int32_t FileTable::checked_count(int n, CountRule rule, Loc loc) {
   OpenFile& of = get(n, loc);
   const std::string head = read(n, 1, loc);
@@ -241,11 +245,7 @@ void FileTable::flush(int n, Loc loc) {
 void FileTable::truncate(int n, int32_t records, Loc loc) {
   OpenFile& of = get(n, loc);
   if (records < 0) fatal(r_, err::kBadRecordNumber, loc);
-  File* via = of.file.get();
-  if (!via->locked()) {
-    for (auto& other : slots_)
-      if (other && other->host == of.host && other->file->locked()) via = other->file.get();
-  }
+  File* via = writer(of);
   const uint64_t size = static_cast<uint64_t>(records) * of.len;
   with_retry(r_, [&] { return err::code_for(via->truncate(size), err::Action::Write); }, loc);
 }

@@ -73,6 +73,8 @@ class FileTable {
 
   // Whole records the file holds (a torn tail counts as one).
   int32_t records_in_file(int n, Loc loc = Loc::current());
+  // Whole records only: a torn tail does not count.
+  int32_t whole_records(int n, Loc loc = Loc::current());
 
   // The header's count N checked against the file before anything is written by it. Damage, which
   // ends the program with the message naming the file (StopOnDamagedFile): N negative, N + 1 past
@@ -101,6 +103,7 @@ class FileTable {
 
  private:
   OpenFile& get(int n, Loc loc);
+  File* writer(OpenFile& of);
   Run& r_;
   std::unique_ptr<OpenFile> slots_[100];
 };

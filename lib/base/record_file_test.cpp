@@ -250,4 +250,19 @@ TEST_F(Records, RemoveOfAMissingFileIsNoError) {
 }
 
 }  // namespace
+TEST_F(Records, BlocksReadAndWriteWholeRecordsInOneCall) {
+  ft.open(1, kIndex, 16);
+  ft.write(1, 1, "HEAD");
+  ft.write(1, 2, "ONE");
+  const int before = st.fault.writes();
+  ft.write_block(1, 3, std::string(16, 'b') + std::string(16, 'c'));
+  EXPECT_EQ(st.fault.writes() - before, 1);
+  // Records 2 to 5: the last one past the end reads as zeros.
+  const std::string block = ft.read_block(1, 2, 4);
+  EXPECT_EQ(block, ft.read(1, 2) + std::string(16, 'b') + std::string(16, 'c') + std::string(16, '\0'));
+  EXPECT_EQ(ft.whole_records(1), 4);
+  expect_fatal(err::kBadRecordNumber, [&] { ft.write_block(1, 2, "part"); });
+  expect_fatal(err::kBadRecordNumber, [&] { ft.write_block(1, 2, std::string(17, 'x')); });
+}
+
 }  // namespace cvx

@@ -18,16 +18,39 @@ struct ProductIndex {
   int index_file = 2;
   int overflow_file = 3;
   int inventory_file = 1;
+  // The shuffle's work copy, open only while a shuffle writes or finishes it.
+  int work_file = 49;
+  // Records per read or write of the scans and rewrites in order (64 KB); 1 reads and writes a
+  // record per call, the form the block form is measured against.
+  int32_t scan_block = 4096;
   // As last read from record 1 of each file.
   int index_count = 0;
   int overflow_count = 0;
   // overflow_list[k - 1] is element k: the 14-character key and the item record's two bytes. It
   // never holds more than kOverflowListCapacity elements.
   std::vector<std::string> overflow_list;
+  // Where the shuffle's work copy lies on this station's host (found once: the data directory
+  // does not move).
+  std::string work_copy_host;
 };
 
-// Opens INDEX and INOVER under their numbers and reads both counts.
+// Opens INDEX and INOVER under their numbers, finishes a shuffle that a stop cut short, and reads
+// both counts, each checked against its file under its lock (a damaged count ends the program).
 void OpenProductIndex(Run& r, ProductIndex& px);
+
+// A shuffle leaves its complete result in a work copy before it touches INDEX. When a stop cut it
+// short, the copy is still there: this finishes the job (INDEX written from the copy, INOVER
+// emptied when the copy says so) or, when the copy itself is incomplete, drops it, INDEX and INOVER
+// being as before. Every look-up, append and kill here runs it first when it finds a copy; so does
+// anything else that reads INDEX and wants to see it whole. Returns whether a copy was found.
+bool FinishInterruptedShuffle(Run& r, ProductIndex& px);
+
+// Item maintenance's add writes, under the three locks and in this order: the new key one past
+// INOVER's count, the item one past INVENTOR's count, INVENTOR's count, INOVER's count. A stop
+// leaves one uncounted INOVER key; under the three locks this mends it before any count is judged:
+// an item not yet counted is undone (INVENTOR, then INOVER cut back), a key of the live item it
+// names is counted, any other uncounted key dropped. Returns whether there was anything to mend.
+bool MendStoppedAdd(Run& r, ProductIndex& px);
 
 // Loads INOVER's live keys, once each and sorted, into the in-memory list (at most 200).
 void LoadOverflowList(Run& r, ProductIndex& px);
@@ -72,10 +95,11 @@ void MoveVendorAlias(Run& r, ProductIndex& px, bool alias_on, std::string_view o
 
 // Merges INOVER into INDEX under the locks of INDEX, INOVER and INVENTOR: dead INDEX entries
 // dropped, the live overflow keys sorted and merged (an overflow key before an equal INDEX key),
-// and INOVER emptied to length 0. The caller holds none of the three locks.
+// and INOVER emptied to length 0. The caller holds none of the three locks. The result goes to
+// the work copy first, so that a stop at any write loses and doubles nothing.
 void ShuffleProductIndex(Run& r, ProductIndex& px);
 
-// True when INDEX has an entry with an item record below 1.
+// True when INDEX has an entry with an item record below 1 (read in blocks).
 bool IndexHasDeadEntry(Run& r, ProductIndex& px);
 
 // The shuffle checks. After an add: INOVER at 200 keys or more, else a dead INDEX entry. On leaving:

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "formats/codec.h"
 #include "formats/index.h"
+#include "formats/inventor.h"
+#include "lib/data/product_index_test_support.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
 #include "platform/test_station.h"
@@ -281,6 +286,285 @@ TEST_F(ProductIndexTest, ShuffleChecks) {
   AppendProductKey(a.r, a.px, "NEW", "01", 251);
   EXPECT_TRUE(ShuffleOnLeavingIfDue(a.r, a.px));  // INOVER has content
   EXPECT_EQ(LookUpProduct(a.r, a.px, "NEW", "01").where, ProductLookup::Where::Index);
+}
+
+// --- Stops, and the block form beside the record-at-a-time one ---
+
+// INDEX of 1,000 entries (every ninth dead, its item deleted), INOVER of 300 keys spread over it
+// (every eleventh killed, its item deleted), one item per key in INVENTOR.
+struct ShuffleData {
+  std::vector<std::string> index, overflow;  // encoded entries
+  std::vector<ItemRecord> items;             // record i + 2
+};
+
+ShuffleData shuffle_data(int index_size = 1000, int overflow_size = 300) {
+  ShuffleData d;
+  auto code = [](int i) { return "P" + std::to_string(100000 + i); };
+  for (int i = 0; i < index_size; ++i) {
+    const bool dead = i % 9 == 4;
+    ItemRecord it = new_item_record(dead ? kDeletedProductCode : code(2 * i), "01", "U", 0);
+    d.items.push_back(it);
+    const int16_t rec = static_cast<int16_t>(d.items.size() + 1);
+    d.index.push_back(encode(IndexEntry{code(2 * i), "01", static_cast<int16_t>(dead ? -rec : rec)}));
+  }
+  for (int k = 0; k < overflow_size; ++k) {
+    const bool killed = k % 11 == 6;
+    const std::string c = code(2 * ((k * 7919) % index_size) + 1);
+    d.items.push_back(new_item_record(killed ? kDeletedProductCode : c, "01", "U", 0));
+    d.overflow.push_back(encode(IndexEntry{killed ? kIndexDeletedCode : c, "01", static_cast<int16_t>(d.items.size() + 1)}));
+  }
+  return d;
+}
+
+std::string index_file_bytes(const std::vector<std::string>& entries, int count) {
+  std::string b = encode(IndexHeader{static_cast<int16_t>(count), std::string(14, ' ')});
+  for (const std::string& e : entries) b += e;
+  return b;
+}
+
+void write_shuffle_data(const TestStation& st, const ShuffleData& d) {
+  write_host_file(st.data_file("INDEX.RND"), index_file_bytes(d.index, static_cast<int>(d.index.size())));
+  write_host_file(st.data_file("INOVER.RND"), index_file_bytes(d.overflow, static_cast<int>(d.overflow.size())));
+  InventoryHeader h = new_inventory_header("01", "910101");
+  h.item_count = static_cast<int16_t>(d.items.size());
+  std::string inv = encode(h);
+  for (const ItemRecord& it : d.items) inv += encode(it);
+  write_host_file(st.data_file("INVENTOR.RND"), inv);
+}
+
+// Every live item has exactly one live key (in INDEX or INOVER), the key of its own code; no key is
+// doubled; INDEX is in key order; INOVER is as before the shuffle or empty; no work copy is left.
+void expect_whole(const TestStation& st, const std::string& overflow_before) {
+  const std::string index = read_host_file(st.data_file("INDEX.RND"));
+  const std::string overflow = read_host_file(st.data_file("INOVER.RND"));
+  const std::string inv = read_host_file(st.data_file("INVENTOR.RND"));
+  EXPECT_FALSE(::access(st.data_file("INSHUF.NEW").c_str(), F_OK) == 0) << "work copy left";
+  EXPECT_TRUE(overflow.empty() || overflow == overflow_before) << "INOVER neither emptied nor whole";
+  std::map<std::string, int> keys;  // live key -> times
+  std::map<int, int> keys_of_item;
+  auto entries = [](const std::string& f) {
+    std::vector<IndexEntry> out;
+    if (f.size() < kIndexRecordLength) return out;
+    const int count = codec::get_i16(f, 0);
+    for (int i = 1; i <= count; ++i) out.push_back(decode_index_entry(std::string_view(f).substr(i * 16, 16)));
+    return out;
+  };
+  std::string last;
+  for (const IndexEntry& e : entries(index)) {
+    EXPECT_LE(last, e.key()) << "INDEX out of order";
+    last = e.key();
+    if (e.item_record < 1) continue;
+    ++keys[e.key()];
+    ++keys_of_item[e.item_record];
+  }
+  for (const IndexEntry& e : entries(overflow)) {
+    if (is_dead_overflow_entry(e)) continue;
+    ++keys[e.key()];
+    ++keys_of_item[e.item_record];
+  }
+  for (const auto& [key, times] : keys) EXPECT_EQ(times, 1) << "key doubled: " << key;
+  const int items = codec::get_i16(inv, 0);
+  int live = 0;
+  for (int rec = 2; rec <= items + 1; ++rec) {
+    const ItemRecord it = decode_item_record(std::string_view(inv).substr((rec - 1) * kItemRecordLength, kItemRecordLength));
+    if (it.product_code == kDeletedProductCode) continue;
+    ++live;
+    EXPECT_EQ(keys_of_item[rec], 1) << "item " << it.product_code << " has " << keys_of_item[rec] << " keys";
+  }
+  EXPECT_EQ(static_cast<int>(keys.size()), live);
+}
+
+// Runs the shuffle in a child process that stops just before its k-th write (0: never).
+int shuffle_in_child(const TestStation& st, int k) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 0;
+    try {
+      FaultStation fs(st);
+      Desk d{fs};
+      OpenProductIndex(d.r, d.px);
+      if (k > 0) fs.fault.stop_before_write(k);
+      ShuffleProductIndex(d.r, d.px);
+    } catch (...) {
+      rc = 3;
+    }
+    ::_exit(rc);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int shuffle_writes(const ShuffleData& d) {
+  FaultStation fs;
+  write_shuffle_data(fs, d);
+  Desk desk{fs};
+  OpenProductIndex(desk.r, desk.px);
+  const int before = fs.fault.writes();
+  ShuffleProductIndex(desk.r, desk.px);
+  return fs.fault.writes() - before;
+}
+
+TEST(ProductIndexStops, AStopAtAnyWriteOfTheShuffleIsFinishedByTheNextReader) {
+  const ShuffleData d = shuffle_data();
+  const int writes = shuffle_writes(d);
+  ASSERT_GE(writes, 4);  // work copy, its header, INDEX's entries, INDEX's header
+  TestStation done;
+  write_shuffle_data(done, d);
+  ASSERT_EQ(shuffle_in_child(done, 0), 0);
+  const std::string merged = read_host_file(done.data_file("INDEX.RND"));
+  const std::string overflow_before = index_file_bytes(d.overflow, static_cast<int>(d.overflow.size()));
+
+  for (int k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("stop before write " + std::to_string(k));
+    TestStation st;
+    write_shuffle_data(st, d);
+    // Another station keeps the files open while the shuffle runs, and looks up an overflow key
+    // after the stop: it finishes the job before it reads.
+    TestStation other_st(st, 0);
+    Desk other{other_st};
+    OpenProductIndex(other.r, other.px);
+    ASSERT_EQ(shuffle_in_child(st, k), FaultFileSystem::kStopExitCode);
+    const IndexEntry wanted = decode_index_entry(d.overflow[0]);
+    const ProductLookup found = LookUpProduct(other.r, other.px, wanted.key_code, "01");
+    EXPECT_TRUE(found.found());
+    EXPECT_EQ(found.item_record, wanted.item_record);
+    expect_whole(st, overflow_before);
+
+    // A fresh start on the data, then the shuffle whole: the same index as without the stop.
+    TestStation again(st, 0);
+    Desk third{again};
+    OpenProductIndex(third.r, third.px);
+    ShuffleProductIndex(third.r, third.px);
+    EXPECT_EQ(read_host_file(st.data_file("INDEX.RND")), merged);
+    EXPECT_EQ(read_host_file(st.data_file("INOVER.RND")), "");
+  }
+}
+
+// The steps after INDEX's header that are no writes: INOVER emptied, the work copy removed. A
+// stop before either leaves INDEX whole with the copy still there: the keys are not merged twice.
+TEST(ProductIndexStops, AStopAfterTheIndexHeaderDoesNotMergeTwice) {
+  const ShuffleData d = shuffle_data();
+  const int writes = shuffle_writes(d);
+  TestStation ref;
+  write_shuffle_data(ref, d);
+  ASSERT_EQ(shuffle_in_child(ref, writes), FaultFileSystem::kStopExitCode);  // before INDEX's header
+  const std::string work_copy = read_host_file(ref.data_file("INSHUF.NEW"));
+  ASSERT_FALSE(work_copy.empty());
+  TestStation done;
+  write_shuffle_data(done, d);
+  ASSERT_EQ(shuffle_in_child(done, 0), 0);
+  const std::string merged = read_host_file(done.data_file("INDEX.RND"));
+  const std::string overflow_before = index_file_bytes(d.overflow, static_cast<int>(d.overflow.size()));
+
+  for (bool overflow_emptied : {false, true}) {
+    SCOPED_TRACE(overflow_emptied ? "INOVER emptied" : "INOVER not yet emptied");
+    TestStation st;
+    write_shuffle_data(st, d);
+    write_host_file(st.data_file("INDEX.RND"), merged);
+    write_host_file(st.data_file("INOVER.RND"), overflow_emptied ? "" : overflow_before);
+    write_host_file(st.data_file("INSHUF.NEW"), work_copy);
+    Desk desk{st};
+    OpenProductIndex(desk.r, desk.px);
+    EXPECT_EQ(desk.px.overflow_count, 0);
+    expect_whole(st, overflow_before);
+    EXPECT_EQ(read_host_file(st.data_file("INDEX.RND")), merged);
+    EXPECT_EQ(read_host_file(st.data_file("INOVER.RND")), "");
+    // An append after it lands in the emptied overflow, and the next shuffle merges it once.
+    AppendProductKey(desk.r, desk.px, "NEWKEY", "01", 2);
+    EXPECT_EQ(codec::get_i16(read_host_file(st.data_file("INOVER.RND")), 0), 1);
+  }
+
+  // A copy whose entries do not match their sum (a power cut kept its header and lost a block) is
+  // not written into INDEX; it is dropped, and the files are as before the shuffle.
+  TestStation st;
+  write_shuffle_data(st, d);
+  std::string torn = work_copy;
+  torn[20] = static_cast<char>(torn[20] ^ 0x55);
+  write_host_file(st.data_file("INSHUF.NEW"), torn);
+  const std::string index_before = read_host_file(st.data_file("INDEX.RND"));
+  Desk desk{st};
+  OpenProductIndex(desk.r, desk.px);
+  EXPECT_EQ(read_host_file(st.data_file("INDEX.RND")), index_before);
+  EXPECT_EQ(read_host_file(st.data_file("INOVER.RND")), overflow_before);
+  EXPECT_FALSE(::access(st.data_file("INSHUF.NEW").c_str(), F_OK) == 0);
+}
+
+struct BlockCase {
+  const char* name;
+  int index_size, overflow_size;
+  int index_count = -1;  // the header's count when below the entries (stale entries after it)
+};
+
+class ShuffleInBlocks : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(ShuffleInBlocks, LeavesTheBytesOfTheRecordAtATimeForm) {
+  const BlockCase& c = GetParam();
+  ShuffleData d = shuffle_data(c.index_size, c.overflow_size);
+  if (c.index_size > 4096) {
+    // Dead entries on both sides of a block's edge, and an equal key in both files.
+    for (int i : {4094, 4095, 4096, 4097}) codec::put_i16(d.index[i], 14, -5);
+    d.overflow.push_back(d.index[10]);
+  }
+  TestStation block_st, record_st;
+  for (TestStation* st : {&block_st, &record_st}) {
+    write_shuffle_data(*st, d);
+    if (c.index_count >= 0) {
+      std::string b = read_host_file(st->data_file("INDEX.RND"));
+      codec::put_i16(b, 0, static_cast<int16_t>(c.index_count));
+      write_host_file(st->data_file("INDEX.RND"), b);
+    }
+  }
+  Desk block{block_st}, record{record_st};
+  OpenProductIndex(block.r, block.px);
+  ShuffleProductIndex(block.r, block.px);
+  OpenProductIndex(record.r, record.px);
+  RecordAtATimeShuffle(record.r, record.px);
+  for (const char* f : {"INDEX.RND", "INOVER.RND"})
+    EXPECT_EQ(read_host_file(block_st.data_file(f)), read_host_file(record_st.data_file(f))) << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(, ShuffleInBlocks,
+                         ::testing::Values(BlockCase{"ThreeRounds", 1000, 450},
+                                           BlockCase{"StaleEntriesPastTheCount", 1000, 300, 900},
+                                           BlockCase{"NoOverflow", 1000, 0},
+                                           BlockCase{"AcrossBlockEdges", 9000, 200},
+                                           BlockCase{"OverflowThatDoesNotFit", 32700, 100}),
+                         [](const ::testing::TestParamInfo<BlockCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ProductIndexTest, AFullIndexIsNoDamage) {
+  std::vector<E> entries;
+  for (int i = 0; i < 32767; ++i) entries.push_back({"F" + std::to_string(100000 + i), static_cast<int16_t>(i + 1)});
+  write_file("INDEX.RND", entries);
+  write_file("INOVER.RND", {{"F100005", 9}});
+  open();
+  EXPECT_EQ(a.px.index_count, 32767);
+  EXPECT_EQ(LookUpProduct(a.r, a.px, "F132766", "01").item_record, 32767);
+  KillProductKey(a.r, a.px, LookUpProduct(a.r, a.px, "F100000", "01"));
+  ShuffleProductIndex(a.r, a.px);
+  EXPECT_EQ(a.px.index_count, 32767);
+  EXPECT_EQ(index()[4], "F100005:9");
+  EXPECT_EQ(overflow_length(), 0);
+}
+
+TEST_F(ProductIndexTest, TheDeadEntryCheckReadsInBlocksAsEntryByEntry) {
+  const int size = 9000;
+  for (int dead : {0, 1, 4096, 4097, 8192, size, size + 1}) {
+    SCOPED_TRACE(dead);
+    std::vector<E> entries;
+    for (int i = 1; i <= size + 1; ++i)
+      entries.push_back({"K" + std::to_string(10000 + i), static_cast<int16_t>(i == dead ? -(i % 30000) - 1 : 2 + i % 30000)});
+    write_file("INDEX.RND", entries);
+    std::string b = read_host_file(st.data_file("INDEX.RND"));
+    codec::put_i16(b, 0, size);  // entry size + 1 is stale
+    write_host_file(st.data_file("INDEX.RND"), b);
+    open();
+    bool one_by_one = false;
+    for (int i = 1; i <= size; ++i)
+      one_by_one = one_by_one || decode_index_entry(a.r.files().read(a.px.index_file, i + 1)).item_record < 1;
+    EXPECT_EQ(IndexHasDeadEntry(a.r, a.px), one_by_one);
+    EXPECT_EQ(one_by_one, dead >= 1 && dead <= size);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct SettingCase {
   std::string ini;
   std::string refused;  // the setting named in the message, or empty when accepted
 };
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
 class UnsafeSetting : public ::testing::TestWithParam<SettingCase> {};
 
 TEST_P(UnsafeSetting, NamesTheFirstSettingThatReachesOutside) {

@@ -175,6 +175,7 @@ int add_stopped_at(const TestStation& data, int k) {
 }
 
 enum class Restart { NextStart, AnotherStationsAdd };
+void PrintTo(Restart r, std::ostream* os) { *os << (r == Restart::NextStart ? "next start" : "another station's add"); }
 
 class ZqmtInterruptedAdd : public ::testing::TestWithParam<Restart> {};
 

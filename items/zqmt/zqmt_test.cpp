@@ -167,6 +167,7 @@ struct IndexHeaderCase {
   bool second_overflow_entry = false;
 };
 
+void PrintTo(const IndexHeaderCase& c, std::ostream* os) { *os << c.name; }
 class ZqmtIndexHeaders : public ::testing::TestWithParam<IndexHeaderCase> {};
 
 TEST_P(ZqmtIndexHeaders, AreCheckedBeforeAnyWrite) {

@@ -107,6 +107,7 @@ struct WaitCase {
   int bells;         // questions asked
 };
 
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 class HeldWait : public HeldSteps, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(HeldWait, TheFileInUseQuestionIsAnsweredByTheUserOrAfterAHangUpAsYes) {

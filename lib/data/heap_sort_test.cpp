@@ -137,6 +137,7 @@ struct SameBytesCase {
   int torn_bytes;   // bytes of one more, torn record at the end
   int key_start, key_length, count, first_record;
 };
+void PrintTo(const SameBytesCase& c, std::ostream* os) { *os << c.name; }
 class InMemoryFileSort : public ::testing::TestWithParam<SameBytesCase> {};
 
 TEST_P(InMemoryFileSort, LeavesTheSameBytesAsTheRecordAtATimeForm) {

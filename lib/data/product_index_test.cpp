@@ -496,6 +496,7 @@ struct BlockCase {
   int index_count = -1;  // the header's count when below the entries (stale entries after it)
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
 class ShuffleInBlocks : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(ShuffleInBlocks, LeavesTheBytesOfTheRecordAtATimeForm) {

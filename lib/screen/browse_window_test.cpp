@@ -198,6 +198,7 @@ struct TurnCase {
   int cursor;
 };
 
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.name; }
 class BrowseTurns : public Browse, public ::testing::WithParamInterface<std::tuple<TurnCase, bool>> {};
 
 // Down on the last line or Up on line 1 where the next page runs into an end of the list: the

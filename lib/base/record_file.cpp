@@ -226,7 +226,8 @@ int32_t FileTable::checked_count(int n, CountRule rule, Loc loc) {
   const int32_t most = wide ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int16_t>::max();
   const std::string count_text = "count " + std::to_string(c);
   if (c < 0) StopOnDamagedFile(r_, n, count_text + " is negative", loc);
-  if (c >= most) StopOnDamagedFile(r_, n, count_text + " is at its limit", loc);
+  // Only a file that is appended to needs room for one more record.
+  if (rule == CountRule::Exact && c >= most) StopOnDamagedFile(r_, n, count_text + " is at its limit", loc);
   // An empty file stands for a count of 0.
   if (size == 0 && c == 0) return 0;
   const uint64_t records = whole == 0 ? 0 : whole - 1;

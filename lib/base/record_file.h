@@ -78,9 +78,10 @@ class FileTable {
 
   // The header's count N checked against the file before anything is written by it. Damage, which
   // ends the program with the message naming the file (StopOnDamagedFile): N negative, N + 1 past
-  // the file's whole records, N at the largest count its header holds (no record can follow), and
-  // with Exact also N + 1 below the whole records (read it under the file's lock, where no other
-  // station is appending). AtMost is for INDEX, whose records after N + 1 may be stale entries.
+  // the file's whole records, and with Exact (a file that is appended to; read it under the file's
+  // lock, where no other station is appending) also N + 1 below the whole records or N at the
+  // largest count its header holds (no record can follow). AtMost is for INDEX, which is never
+  // appended to and whose records after N + 1 may be stale entries.
   enum class CountRule { Exact, AtMost };
   int32_t checked_count(int n, CountRule rule, Loc loc = Loc::current());
   // Flushes the file to disk.

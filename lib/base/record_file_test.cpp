@@ -124,7 +124,8 @@ TEST_F(Records, CheckedCountsRefuseWhatTheFileCannotHold) {
       {"past the records", 4, 3, false, R::AtMost, "count 4 is past its 3 records"},
       {"into the torn tail", 4, 3, true, R::Exact, "count 4 is past its 3 records"},
       {"negative", -2, 3, false, R::AtMost, "count -2 is negative"},
-      {"at the largest count", 32767, 3, false, R::AtMost, "count 32767 is at its limit"},
+      {"at the largest count", 32767, 3, false, R::Exact, "count 32767 is at its limit"},
+      {"at the largest count, never appended to", 32767, 3, false, R::AtMost, "count 32767 is past its 3 records"},
   };
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -193,11 +193,7 @@ int32_t overflow_count_locked(Run& r, ProductIndex& px) {
 }
 
 int32_t index_count_checked(Run& r, ProductIndex& px) {
-  FileTable& ft = r.files();
-  // Nothing is ever appended to INDEX, so a full one (32,767 entries) is no damage.
-  if (codec::get_i16(ft.read(px.index_file, 1), 0) == kMaxEntries && ft.whole_records(px.index_file) > kMaxEntries)
-    return kMaxEntries;
-  return ft.checked_count(px.index_file, FileTable::CountRule::AtMost);
+  return r.files().checked_count(px.index_file, FileTable::CountRule::AtMost);
 }
 
 // Entries 1..count of a file in one string, 16 bytes each, read in blocks; `each_block` sees the

@@ -10,6 +10,7 @@
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
 #include "lib/screen/shell_escape.h"
+#include "lib/data/product_index.h"
 #include "lib/data/sysparam.h"
 #include "transactions/zqtx/entry.h"
 #include "transactions/zqtx/line_journal.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kParamFile = 2;  // SYSPARAM, then GLSPACCT, then INDEX
 constexpr int kInventoryFile = 4;
+constexpr int kOverflowFile = 3;  // only to finish a shuffle cut short
 
 // With the ledger interface on, the special accounts must be set up; otherwise the user is sent to
 // the ledger's set-up program, which comes back here.
@@ -80,6 +82,15 @@ void RunProgram(Run& r) {
   if (cb.gl_interface == "Y") check_special_accounts(r);
 
   FileTable& f = r.files();
+  {
+    // A shuffle of the index that a stop cut short at an item maintenance station is finished
+    // before INDEX is read here; INOVER is opened for that alone.
+    ProductIndex px;
+    px.index_file = kParamFile;
+    px.overflow_file = kOverflowFile;
+    px.inventory_file = kInventoryFile;
+    if (FinishInterruptedShuffle(r, px)) f.close(kOverflowFile);
+  }
   f.open(kParamFile, DataFileName(cb, "INDEX"), kIndexRecordLength);
   e.index_count = f.checked_count(kParamFile, FileTable::CountRule::AtMost);
   f.open(kInventoryFile, DataFileName(cb, "INVENTOR"), kItemRecordLength);

@@ -8,6 +8,7 @@
 #include "lib/common.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
+#include "lib/data/product_index.h"
 #include "lib/frame/host.h"
 #include "transactions/zqtx/entry.h"
 #include "transactions/zqtx/test_support.h"
@@ -410,6 +411,45 @@ TEST_F(ZqtxMore, ACodeAddedByAnotherStationWhileTheFieldWaitsIsFound) {
   run("1{F6}ZINC{Enter}{Tab}4{Enter}{Enter}{Enter}{Esc}yy{Esc}");
   EXPECT_FLOAT_EQ(item_at(st, 4).qty_1, 26);
   EXPECT_FLOAT_EQ(item_at(st, 2).qty_1 + item_at(st, 2).qty_2, 15);  // not its neighbour
+}
+
+TEST_F(ZqtxMore, AShuffleOfTheIndexCutShortElsewhereIsFinishedBeforeTheIndexIsRead) {
+  // Item maintenance added ZINC: its key is in INOVER only, and its shuffle into INDEX was stopped
+  // with the merged result in the work copy, INDEX not yet written.
+  write_items(st, {{"BOLT", "01", 10, 1.0, 5, 2.0, "EA", 12.5, 1}, {"BOX", "01", 100, 2.0, 0, 0, "EA", 5, 1},
+                   {"ZINC", "01", 30, 1.0, 0, 0, "EA", 3, 1}});
+  std::string index = read_host_file(st.data_file("INDEX.RND"));
+  const std::string zinc = index.substr(3 * kIndexRecordLength, kIndexRecordLength);
+  index.resize(3 * kIndexRecordLength);
+  codec::put_i16(index, 0, 2);
+  write_host_file(st.data_file("INDEX.RND"), index);
+  std::string overflow = encode(IndexHeader{1, std::string(14, ' ')}) + zinc;
+  write_host_file(st.data_file("INOVER.RND"), overflow);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    FaultStation maintenance(st);
+    ContextBlock mcb = block();
+    cvx::Run r(mcb, maintenance, "ZQMT");
+    ProductIndex px;
+    px.index_file = 2;
+    px.overflow_file = 3;
+    px.inventory_file = 4;
+    OpenProductIndex(r, px);
+    LoadOverflowList(r, px);
+    maintenance.fault.stop_before_write(3);  // the work copy and its header written, INDEX not
+    ShuffleProductIndex(r, px);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(WEXITSTATUS(status), FaultFileSystem::kStopExitCode);
+  ASSERT_EQ(read_host_file(st.data_file("INDEX.RND")), index);
+
+  run("1ZINC{Enter}{Tab}4{Enter}{Enter}{Enter}{Esc}yy{Esc}");
+  EXPECT_FLOAT_EQ(item_at(st, 4).qty_1, 26);
+  EXPECT_EQ(codec::get_i16(read_host_file(st.data_file("INDEX.RND")), 0), 3);
+  EXPECT_EQ(read_host_file(st.data_file("INOVER.RND")), "");
 }
 
 TEST_F(ZqtxMore, ARemovalInAnotherUnitCostsItsFactorOfStockUnits) {

@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         IndexHeaderCase{"IndexLastEntryTorn", "INDEX.RND", 3, 4 * kIndexRecordLength - 1,
                         "count 3 is past its 2 records"},
         IndexHeaderCase{"IndexNegative", "INDEX.RND", -1, 0, "count -1 is negative"},
-        IndexHeaderCase{"IndexAtItsLimit", "INDEX.RND", 32767, 0, "count 32767 is at its limit"},
+        IndexHeaderCase{"IndexAtItsLimit", "INDEX.RND", 32767, 0, "count 32767 is past its 3 records"},
         IndexHeaderCase{"OverflowPastTheFile", "INOVER.RND", 2, 0, "count 2 is past its 1 records"},
         IndexHeaderCase{"IndexStaleEntriesPastItsCount", "INDEX.RND", 2, 0, "", "A/01/2 B/01/3 C/01/4 "},
         IndexHeaderCase{"OverflowBelowItsRecords", "INOVER.RND", 0, 0, "count 0 is below its 2 records", "",

@@ -413,6 +413,16 @@ bool FinishInterruptedShuffle(Run& r, ProductIndex& px) {
   return finish_pending(r, px);
 }
 
+bool FinishInterruptedShuffle(Run& r, int index_file, int overflow_file, int inventory_file) {
+  ProductIndex px;
+  px.index_file = index_file;
+  px.overflow_file = overflow_file;
+  px.inventory_file = inventory_file;
+  if (!FinishInterruptedShuffle(r, px)) return false;
+  r.files().close(overflow_file);
+  return true;
+}
+
 void LoadOverflowList(Run& r, ProductIndex& px) {
   px.overflow_list.clear();
   HeldLock lock(r, px.overflow_file);

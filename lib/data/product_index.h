@@ -44,6 +44,9 @@ void OpenProductIndex(Run& r, ProductIndex& px);
 // being as before. Every look-up, append and kill here runs it first when it finds a copy; so does
 // anything else that reads INDEX and wants to see it whole. Returns whether a copy was found.
 bool FinishInterruptedShuffle(Run& r, ProductIndex& px);
+// The same for a program that keeps no product index of its own and never reads INOVER (stock
+// entry): INOVER is opened under its number only when a copy is found, and closed again after.
+bool FinishInterruptedShuffle(Run& r, int index_file, int overflow_file, int inventory_file);
 
 // Item maintenance's add writes, under the three locks and in this order: the new key one past
 // INOVER's count, the item one past INVENTOR's count, INVENTOR's count, INOVER's count. A stop

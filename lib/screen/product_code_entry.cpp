@@ -6,6 +6,7 @@
 #include "formats/inventor.h"
 #include "lib/screen/field_editor.h"
 #include "lib/data/index_search.h"
+#include "lib/data/product_index.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
 
@@ -157,6 +158,8 @@ ProductCodeEntryOut CodeEntry::run() {
     };
     if (count_ > 0) search();
     if (!found && in_.reread_count != 0) {
+      if (in_.shuffle_overflow_file != 0)
+        FinishInterruptedShuffle(r_, in_.index_file, in_.shuffle_overflow_file, in_.inventory_file);
       const int32_t now = std::clamp(r_.files().checked_count(in_.index_file, FileTable::CountRule::AtMost), 0, 32767);
       if (now != count_) {
         count_ = now;

@@ -28,6 +28,9 @@ struct ProductCodeEntryIn {
   // Non-zero: a code not found is searched again over INDEX's count as its record 1 holds it now
   // (another station may have added items since the count was read), before a code is offered.
   int reread_count = 0;
+  // With reread_count: INOVER's number for finishing first a shuffle of the index that a stop cut
+  // short (INOVER is opened for that alone); 0: none.
+  int shuffle_overflow_file = 0;
   float file_position = 0;
   std::string division;
   std::string code;          // shown first

@@ -20,6 +20,7 @@ CodeFieldOut EnterLineCode(Run& r, const CodeFieldIn& c) {
   // A blank code comes back, so that the keys can leave an empty line; the line refuses it.
   in.blank_code_ok = 1;
   in.reread_count = 1;
+  in.shuffle_overflow_file = c.overflow_file;
   // The window steps through no more entries than its layout allows, and lists the division only.
   in.browse = ItemListLayout(c.inventory_file, c.division, c.index_count, 0, c.prompt);
   const ProductCodeEntryOut out = EnterProductCode(r, in);

@@ -12,6 +12,7 @@ namespace zqtx {
 
 struct CodeFieldIn {
   int index_file = 2, inventory_file = 4;
+  int overflow_file = 3;  // only to finish a shuffle of the index cut short
   int index_count = 0;
   int row = 0;
   std::string division;

@@ -14,6 +14,7 @@
 #include "lib/mask.h"
 #include "lib/base/messages.h"
 #include "lib/screen/option_window.h"
+#include "lib/data/product_index.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
 #include "lib/data/item_records.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr int kIndexFile = 2;
 constexpr int kInventoryFile = 4;
+constexpr int kOverflowFile = 3;  // only to finish a shuffle cut short
 constexpr int kFirstGridRow = 5;
 
 const char* const kTypeNames[] = {"Sales",        "Return Sales",   "Receive Stock", "Return To Stock",
@@ -385,7 +387,9 @@ std::string Entry::enter_product_code() {
   const std::string old = pad(cur_.product_code, 12);
   for (;;) {
     // Another station may have added items since: the count as it stands now, so that a new code
-    // is found rather than a neighbour offered.
+    // is found rather than a neighbour offered; and a shuffle that a stop cut short meanwhile is
+    // finished first, so that the index is read whole.
+    FinishInterruptedShuffle(r_, kIndexFile, kOverflowFile, kInventoryFile);
     index_count = r_.files().checked_count(kIndexFile, FileTable::CountRule::AtMost);
     CodeFieldIn in;
     in.index_file = kIndexFile;

@@ -82,15 +82,9 @@ void RunProgram(Run& r) {
   if (cb.gl_interface == "Y") check_special_accounts(r);
 
   FileTable& f = r.files();
-  {
-    // A shuffle of the index that a stop cut short at an item maintenance station is finished
-    // before INDEX is read here; INOVER is opened for that alone.
-    ProductIndex px;
-    px.index_file = kParamFile;
-    px.overflow_file = kOverflowFile;
-    px.inventory_file = kInventoryFile;
-    if (FinishInterruptedShuffle(r, px)) f.close(kOverflowFile);
-  }
+  // A shuffle of the index that a stop cut short at an item maintenance station is finished before
+  // INDEX is read here; INOVER is opened for that alone.
+  FinishInterruptedShuffle(r, kParamFile, kOverflowFile, kInventoryFile);
   f.open(kParamFile, DataFileName(cb, "INDEX"), kIndexRecordLength);
   e.index_count = f.checked_count(kParamFile, FileTable::CountRule::AtMost);
   f.open(kInventoryFile, DataFileName(cb, "INVENTOR"), kItemRecordLength);

@@ -413,9 +413,9 @@ TEST_F(ZqtxMore, ACodeAddedByAnotherStationWhileTheFieldWaitsIsFound) {
   EXPECT_FLOAT_EQ(item_at(st, 2).qty_1 + item_at(st, 2).qty_2, 15);  // not its neighbour
 }
 
-TEST_F(ZqtxMore, AShuffleOfTheIndexCutShortElsewhereIsFinishedBeforeTheIndexIsRead) {
-  // Item maintenance added ZINC: its key is in INOVER only, and its shuffle into INDEX was stopped
-  // with the merged result in the work copy, INDEX not yet written.
+// Item maintenance adds ZINC, its key into INOVER only, and its shuffle into INDEX is stopped with
+// the merged result in the work copy, INDEX not yet written.
+void stop_a_shuffle_of_zinc(TestStation& st) {
   write_items(st, {{"BOLT", "01", 10, 1.0, 5, 2.0, "EA", 12.5, 1}, {"BOX", "01", 100, 2.0, 0, 0, "EA", 5, 1},
                    {"ZINC", "01", 30, 1.0, 0, 0, "EA", 3, 1}});
   std::string index = read_host_file(st.data_file("INDEX.RND"));
@@ -423,8 +423,7 @@ TEST_F(ZqtxMore, AShuffleOfTheIndexCutShortElsewhereIsFinishedBeforeTheIndexIsRe
   index.resize(3 * kIndexRecordLength);
   codec::put_i16(index, 0, 2);
   write_host_file(st.data_file("INDEX.RND"), index);
-  std::string overflow = encode(IndexHeader{1, std::string(14, ' ')}) + zinc;
-  write_host_file(st.data_file("INOVER.RND"), overflow);
+  write_host_file(st.data_file("INOVER.RND"), encode(IndexHeader{1, std::string(14, ' ')}) + zinc);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -445,11 +444,22 @@ TEST_F(ZqtxMore, AShuffleOfTheIndexCutShortElsewhereIsFinishedBeforeTheIndexIsRe
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_EQ(WEXITSTATUS(status), FaultFileSystem::kStopExitCode);
   ASSERT_EQ(read_host_file(st.data_file("INDEX.RND")), index);
+}
 
-  run("1ZINC{Enter}{Tab}4{Enter}{Enter}{Enter}{Esc}yy{Esc}");
-  EXPECT_FLOAT_EQ(item_at(st, 4).qty_1, 26);
-  EXPECT_EQ(codec::get_i16(read_host_file(st.data_file("INDEX.RND")), 0), 3);
-  EXPECT_EQ(read_host_file(st.data_file("INOVER.RND")), "");
+TEST_F(ZqtxMore, AShuffleOfTheIndexCutShortElsewhereIsFinishedBeforeTheIndexIsRead) {
+  for (bool while_running : {false, true}) {
+    SCOPED_TRACE(while_running ? "stopped while the code field waits" : "stopped before the start");
+    SetUp();
+    st.fake_shell.on_run = [] {};
+    if (while_running)
+      st.fake_shell.on_run = [this] { stop_a_shuffle_of_zinc(st); };
+    else
+      stop_a_shuffle_of_zinc(st);
+    run(std::string("1") + (while_running ? "{F6}" : "") + "ZINC{Enter}{Tab}4{Enter}{Enter}{Enter}{Esc}yy{Esc}");
+    EXPECT_FLOAT_EQ(item_at(st, 4).qty_1, 26);
+    EXPECT_EQ(codec::get_i16(read_host_file(st.data_file("INDEX.RND")), 0), 3);
+    EXPECT_EQ(read_host_file(st.data_file("INOVER.RND")), "");
+  }
 }
 
 TEST_F(ZqtxMore, ARemovalInAnotherUnitCostsItsFactorOfStockUnits) {

@@ -197,43 +197,39 @@ void FileTable::unlock(int n, Loc loc) {
 
 bool FileTable::locked(int n) const { return is_open(n) && slots_[n]->file->locked(); }
 
-int32_t FileTable::records_in_file(int n, Loc loc) {
-  OpenFile& of = get(n, loc);
+namespace {
+
+// Records of the file: whole ones, or with a torn tail counted as one.
+int32_t records_of(Run& r, OpenFile& of, bool torn_tail_counts, std::source_location loc) {
   uint64_t size = 0;
-  with_retry(r_, [&] { return err::code_for(of.file->size(&size), err::Action::Read); }, loc);
-  uint64_t recs = (size + of.len - 1) / of.len;
-  if (recs > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) fatal(r_, err::kDamagedFile, loc);
+  with_retry(r, [&] { return err::code_for(of.file->size(&size), err::Action::Read); }, loc);
+  const uint64_t recs = (size + (torn_tail_counts ? of.len - 1 : 0)) / of.len;
+  if (recs > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) fatal(r, err::kDamagedFile, loc);
   return static_cast<int32_t>(recs);
 }
 
-int32_t FileTable::whole_records(int n, Loc loc) {
-  OpenFile& of = get(n, loc);
-  uint64_t size = 0;
-  with_retry(r_, [&] { return err::code_for(of.file->size(&size), err::Action::Read); }, loc);
-  const uint64_t recs = size / of.len;
-  if (recs > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) fatal(r_, err::kDamagedFile, loc);
-  return static_cast<int32_t>(recs);
-}
+}  // namespace
+
+int32_t FileTable::records_in_file(int n, Loc loc) { return records_of(r_, get(n, loc), true, loc); }
+
+int32_t FileTable::whole_records(int n, Loc loc) { return records_of(r_, get(n, loc), false, loc); }
 
 int32_t FileTable::checked_count(int n, CountRule rule, Loc loc) {
   OpenFile& of = get(n, loc);
   const std::string head = read(n, 1, loc);
   const bool wide = of.count_bytes == 4;
   const int32_t c = wide ? codec::get_i32(head, 0) : codec::get_i16(head, 0);
-  uint64_t size = 0;
-  with_retry(r_, [&] { return err::code_for(of.file->size(&size), err::Action::Read); }, loc);
-  const uint64_t whole = size / of.len;
+  const int32_t whole = records_of(r_, of, false, loc);
   const int32_t most = wide ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int16_t>::max();
   const std::string count_text = "count " + std::to_string(c);
   if (c < 0) StopOnDamagedFile(r_, n, count_text + " is negative", loc);
   // Only a file that is appended to needs room for one more record.
   if (rule == CountRule::Exact && c >= most) StopOnDamagedFile(r_, n, count_text + " is at its limit", loc);
-  // An empty file stands for a count of 0.
-  if (size == 0 && c == 0) return 0;
-  const uint64_t records = whole == 0 ? 0 : whole - 1;
-  if (static_cast<uint64_t>(c) > records)
+  // An empty file (or a header alone) stands for a count of 0.
+  const int32_t records = whole == 0 ? 0 : whole - 1;
+  if (c > records)
     StopOnDamagedFile(r_, n, count_text + " is past its " + std::to_string(records) + " records", loc);
-  if (rule == CountRule::Exact && static_cast<uint64_t>(c) < records)
+  if (rule == CountRule::Exact && c < records)
     StopOnDamagedFile(r_, n, count_text + " is below its " + std::to_string(records) + " records", loc);
   return c;
 }

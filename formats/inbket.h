@@ -34,6 +34,9 @@ constexpr FieldSpec kItemTransactionRecordFields[] = {
     {"salesrep_code", 180, 3},    {"next_for_item", 183, 4},    {"next_for_party", 187, 4},
     {"reserved_link", 191, 4},    {"unused", 195, 5},
 };
+// The link to the item's next record, rewritten in place when a record is appended behind it.
+constexpr size_t kHistoryNextForItem = field_spec(kItemTransactionRecordFields, "next_for_item").offset;
+
 struct ItemTransactionRecord {
   std::string product_code;
   std::string division;

@@ -160,6 +160,15 @@ constexpr FieldSpec kItemRecordFields[] = {
     {"serial_first", 250, 4},       {"reserved", 254, 2},
 };
 
+// The fields a stock posting changes in place.
+constexpr size_t kItemCost1 = field_spec(kItemRecordFields, "cost_1").offset;
+constexpr size_t kItemOnOrder = field_spec(kItemRecordFields, "qty_on_order").offset;
+constexpr size_t kItemQty1 = field_spec(kItemRecordFields, "qty_1").offset;
+constexpr size_t kItemCost2 = field_spec(kItemRecordFields, "cost_2").offset;
+constexpr size_t kItemQty2 = field_spec(kItemRecordFields, "qty_2").offset;
+constexpr size_t kItemHistoryFirst = field_spec(kItemRecordFields, "history_first").offset;
+constexpr size_t kItemHistoryLast = field_spec(kItemRecordFields, "history_last").offset;
+
 ItemRecord decode_item_record(std::string_view rec);
 std::string encode(const ItemRecord& r);
 

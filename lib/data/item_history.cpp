@@ -72,12 +72,11 @@ ItemTransactionRecord MakeHistoryRecord(const ItemRecord& item, const HistoryApp
 }
 
 int32_t HistoryChainEnd(Run& r, int history_file, int32_t last, int32_t count, std::string* tail) {
-  constexpr size_t kNextForItem = 183;
   int32_t at = last;
   for (int32_t steps = 0; steps <= count; ++steps) {
     if (at < 2 || at > count + 1) return 0;
     *tail = r.files().read(history_file, at);
-    const int32_t next = codec::get_i32(*tail, kNextForItem);
+    const int32_t next = codec::get_i32(*tail, kHistoryNextForItem);
     if (next == 0) return at;
     at = next;
   }

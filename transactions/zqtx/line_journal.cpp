@@ -23,12 +23,14 @@ constexpr char kMagic[] = "ZQTXLINE";
 constexpr size_t kStateOffset = 8;
 constexpr char kInHand = 'H', kWhole = 'D', kClean = 'C';
 constexpr int kMostStations = 99;
-constexpr size_t kNextForItem = 183;
 
-// The posting's fields of an item record: cost_1, on order, qty_1, cost_2, qty_2, the three sales
-// pointers, history_first and history_last.
-constexpr std::pair<size_t, size_t> kPostingFields[] = {{164, 8}, {183, 4}, {187, 4}, {191, 8},
-                                                        {199, 4}, {223, 6}, {242, 8}};
+// The posting's fields of an item record.
+constexpr FieldSpec kPostingFields[] = {
+    field_spec(kItemRecordFields, "cost_1"),          field_spec(kItemRecordFields, "qty_on_order"),
+    field_spec(kItemRecordFields, "qty_1"),           field_spec(kItemRecordFields, "cost_2"),
+    field_spec(kItemRecordFields, "qty_2"),           field_spec(kItemRecordFields, "sales_rec_year1"),
+    field_spec(kItemRecordFields, "sales_rec_year2"), field_spec(kItemRecordFields, "sales_rec_year3"),
+    field_spec(kItemRecordFields, "history_first"),   field_spec(kItemRecordFields, "history_last")};
 
 std::string station_file_name(const ContextBlock& cb, int k) {
   char tag[3];
@@ -196,8 +198,8 @@ class Recovery {
         return SamePostingFields(cur, w.before) ? State::Missing : State::Changed;
       }
       case WriteKind::Link: {
-        const int32_t next = codec::get_i32(read(items, w), kNextForItem);
-        if (next == codec::get_i32(w.after, kNextForItem)) return State::Applied;
+        const int32_t next = codec::get_i32(read(items, w), kHistoryNextForItem);
+        if (next == codec::get_i32(w.after, kHistoryNextForItem)) return State::Applied;
         return next == 0 ? State::Missing : State::Changed;
       }
       case WriteKind::InPlace: {
@@ -229,7 +231,7 @@ class Recovery {
       }
       case WriteKind::Link: {
         std::string cur = read(items, w);
-        codec::put_i32(cur, kNextForItem, codec::get_i32(w.after, kNextForItem));
+        codec::put_i32(cur, kHistoryNextForItem, codec::get_i32(w.after, kHistoryNextForItem));
         ft.write(number(w.file), w.record, cur);
         break;
       }
@@ -337,13 +339,13 @@ std::vector<std::string> scan(Run& r, const RecoveryFiles& files, std::unique_pt
 }  // namespace
 
 bool SamePostingFields(const std::string& a, const std::string& b) {
-  for (const auto& [off, len] : kPostingFields)
+  for (const auto& [name, off, len] : kPostingFields)
     if (a.compare(off, len, b, off, len) != 0) return false;
   return true;
 }
 
 void CopyPostingFields(const std::string& from, std::string& to) {
-  for (const auto& [off, len] : kPostingFields) to.replace(off, len, from, off, len);
+  for (const auto& [name, off, len] : kPostingFields) to.replace(off, len, from, off, len);
 }
 
 LineJournal::LineJournal(Run& r, const RecoveryFiles& files) : r_(r) {

@@ -31,8 +31,6 @@ std::string pad(const std::string& s, size_t w) {
   return t;
 }
 
-// Item record offsets of the fields a posting owns.
-constexpr size_t kCost1 = 164, kOnOrderOffset = 183, kQty1 = 187, kCost2 = 191, kQty2 = 199;
 
 }  // namespace
 
@@ -134,7 +132,6 @@ LayerOutcome ApplyLayerRules(int rules, bool receiving_transfer, const Layers& b
 
 namespace {
 
-constexpr size_t kHistoryFirst = 242, kHistoryLast = 246, kNextForItem = 183;
 
 // What one side of a line takes from the layers.
 struct SideResult {
@@ -174,12 +171,12 @@ SideResult post_layers(int movement_type, const TransactionLine& line, int side,
   const LayerOutcome out = ApplyLayerRules(rules, side > 0, before, res.q, res.nc);
   res.tc = out.taken_cost;
   if (item.product_type != "S") {
-    codec::put_f32(rec, kQty1, static_cast<float>(round4(out.after.q1)));
-    codec::put_f32(rec, kQty2, static_cast<float>(round4(out.after.q2)));
-    codec::put_f64(rec, kCost1, round4(out.after.c1));
-    codec::put_f64(rec, kCost2, round4(out.after.c2));
+    codec::put_f32(rec, kItemQty1, static_cast<float>(round4(out.after.q1)));
+    codec::put_f32(rec, kItemQty2, static_cast<float>(round4(out.after.q2)));
+    codec::put_f64(rec, kItemCost1, round4(out.after.c1));
+    codec::put_f64(rec, kItemCost2, round4(out.after.c2));
   }
-  codec::put_f32(rec, kOnOrderOffset, static_cast<float>(round4(out.after.on_order)));
+  codec::put_f32(rec, kItemOnOrder, static_cast<float>(round4(out.after.on_order)));
   res.ca = res.q * res.tc / per;
   return res;
 }
@@ -358,8 +355,8 @@ class LinePoster {
   void append_history(const TransactionLine& line, const Side& sd, const SideResult& res, const std::string& before,
                       std::string& after, int32_t count, int32_t& next, std::vector<PlannedWrite>& records,
                       std::vector<PlannedWrite>& links) {
-    const int32_t first = codec::get_i32(before, kHistoryFirst);
-    const int32_t last = codec::get_i32(before, kHistoryLast);
+    const int32_t first = codec::get_i32(before, kItemHistoryFirst);
+    const int32_t last = codec::get_i32(before, kItemHistoryLast);
     const std::string who = "item " + trimmed(line.product_code) + " " + sd.division;
     auto in_file = [&](int32_t k) { return k >= 2 && k <= count + 1; };
     if (first != 0 && (!in_file(first) || !in_file(last)))
@@ -389,13 +386,13 @@ class LinePoster {
     records.push_back({WriteKind::Appended, LineFile::History, rec_no, "",
                        encode(MakeHistoryRecord(decode_item_record(before), ha))});
     if (first == 0) {
-      codec::put_i32(after, kHistoryFirst, rec_no);
+      codec::put_i32(after, kItemHistoryFirst, rec_no);
     } else {
       std::string linked = tail;
-      codec::put_i32(linked, kNextForItem, rec_no);
+      codec::put_i32(linked, kHistoryNextForItem, rec_no);
       links.push_back({WriteKind::Link, LineFile::History, end, tail, linked});
     }
-    codec::put_i32(after, kHistoryLast, rec_no);
+    codec::put_i32(after, kItemHistoryLast, rec_no);
   }
 
   static std::string trimmed(const std::string& s) {

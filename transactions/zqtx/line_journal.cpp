@@ -165,15 +165,7 @@ class Recovery {
   }
 
   // Whole records in the file: a record cut short by a full disk is not there yet.
-  int32_t whole_records(LineFile f) {
-    const int n = number(f);
-    std::unique_ptr<File> file;
-    const std::string host = r_.st.host_path(r_.files().system_name(n));
-    with_retry(r_, [&] { return err::code_for(r_.st.fs().open(host, Share::Shared, true, &file), err::Action::Open); });
-    uint64_t size = 0;
-    with_retry(r_, [&] { return err::code_for(file->size(&size), err::Action::Read); });
-    return static_cast<int32_t>(size / r_.files().record_length(n));
-  }
+  int32_t whole_records(LineFile f) { return r_.files().whole_records(number(f)); }
 
   // A header is this line's own when it counts the line's records and the file does not hold them
   // yet: no other station appends to a file in that state.

@@ -162,16 +162,11 @@ void SetUpCentralWarehouse(Program& p, const std::string& message) {
 }
 
 // A last record cut in the middle reads as zeros, which in an index is a dead entry that the merge
-// drops, so whole records are counted; the file's own handle rounds a part up.
+// drops, so whole records are counted.
 void CheckCount(Run& r, int n, int count, const std::string& file) {
   if (count < 0) return;  // judged under the lock, with its own message
-  FileTable& ft = r.files();
-  std::unique_ptr<File> f;
-  uint64_t size = 0;
-  if (r.st.fs().open(r.st.host_path(ft.system_name(n)), Share::Shared, false, &f) != FsStatus::Ok ||
-      f->size(&size) != FsStatus::Ok)
-    return;  // the program's own opens report what is wrong
-  if (size > 0 && static_cast<uint64_t>(count + 1) * ft.record_length(n) > size) StopOnDamagedFile(r, file);
+  // An empty file stands for a count of 0.
+  if (count + 1 > r.files().whole_records(n) && r.files().records_in_file(n) > 0) StopOnDamagedFile(r, file);
 }
 
 bool InDivisionTable(const ContextBlock& cb, const std::string& division) {

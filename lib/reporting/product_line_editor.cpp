@@ -27,12 +27,6 @@ const char* const kHelp[2] = {"Please enter unique product line code.@",
 
 int round_even(double x) { return static_cast<int>(std::nearbyint(x)); }
 
-std::string pad(const std::string& s, int width) {
-  std::string t = s.substr(0, static_cast<size_t>(width));
-  t.resize(static_cast<size_t>(width), ' ');
-  return t;
-}
-
 // A stored help text ends in "@".
 std::string help_text(const char* stored) {
   std::string t = stored;
@@ -103,9 +97,9 @@ class GridEditor {
   void draw_row(int screen_row, int n) {
     s_.color(cb_.colour_text, cb_.colour_background);
     const std::string t = line_text(n);
-    put(s_, screen_row, kCodeField.column, pad(t.substr(0, std::min<size_t>(3, t.size())), kCodeField.display_width));
+    put(s_, screen_row, kCodeField.column, PadRight(t.substr(0, std::min<size_t>(3, t.size())), kCodeField.display_width));
     put(s_, screen_row, kDescriptionField.column,
-        pad(t.size() > 3 ? t.substr(3) : std::string(), kDescriptionField.display_width));
+        PadRight(t.size() > 3 ? t.substr(3) : std::string(), kDescriptionField.display_width));
   }
 
   void clear_row(int screen_row) { draw_row(screen_row, 0); }
@@ -140,7 +134,7 @@ class GridEditor {
   }
 
   bool code_taken_elsewhere(const std::string& code, int n) const {
-    const std::string c = pad(code, 3);
+    const std::string c = PadRight(code, 3);
     for (int i = 1; i <= count(); ++i)
       if (i != n && lines_[static_cast<size_t>(i - 1)].compare(0, 3, c) == 0 &&
           lines_[static_cast<size_t>(i - 1)].size() >= 3)
@@ -247,7 +241,7 @@ class GridEditor {
           r_.kb().bell();
         }
       }
-      if (ok) fields[f] = pad(out.value, d.display_width);
+      if (ok) fields[f] = PadRight(out.value, d.display_width);
       if (moved) break;
       if (!ok) continue;
       if (k.empty()) ++f;
@@ -258,7 +252,7 @@ class GridEditor {
       return Step::Stay;
     }
     if (existed || !moved) {
-      const std::string rebuilt = pad(fields[0], 3) + pad(fields[1], 30);
+      const std::string rebuilt = PadRight(fields[0], 3) + PadRight(fields[1], 30);
       if (existed)
         lines_[static_cast<size_t>(n - 1)] = rebuilt;
       else
@@ -321,8 +315,8 @@ void SaveProductLines(Run& r, ProductLineTable& t, int file) {
   std::vector<std::string> kept;
   for (const std::string& l : t.lines) {
     // An empty line (inserted, never filled in) counts as blank too: no product line without a code.
-    if (pad(l, 2).find_first_not_of(' ') == std::string::npos) continue;
-    kept.push_back(pad(l, kLineLength));
+    if (PadRight(l, 2).find_first_not_of(' ') == std::string::npos) continue;
+    kept.push_back(PadRight(l, kLineLength));
   }
   t.lines = kept;
   const int n = static_cast<int>(kept.size());
@@ -394,8 +388,8 @@ void PrintProductLineReport(Run& r, int file) {
       break;
     }
     const ProductLineRecord rec = decode_product_line_record(r.files().read(file, k));
-    put(s, 24, 43, pad(rec.line_code, 3));
-    PrintLine(r, std::string(9, ' ') + pad(rec.line_code, 17) + " " + pad(rec.line_description, 30));
+    put(s, 24, 43, PadRight(rec.line_code, 3));
+    PrintLine(r, std::string(9, ' ') + PadRight(rec.line_code, 17) + " " + PadRight(rec.line_description, 30));
     PrintLine(r);
     line += 2;
     if (line > cb.page_length - 9) heading();

@@ -49,12 +49,6 @@ const int kBoxBars[] = {1, 16, 22, 32, 42, 52, 62, 79};
 
 double round4(double x) { return RoundDouble(x, 4); }
 
-std::string pad(const std::string& s, size_t w) {
-  std::string t = s.substr(0, std::min(s.size(), w));
-  t.resize(w, ' ');
-  return t;
-}
-
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 bool whole(double v, double scale) {
@@ -130,7 +124,7 @@ void Entry::draw_screen() {
   s.locate(1, 1);
   s.print(std::string(80, ' '));
   s.locate(1, 1);
-  s.print(" Division: " + pad(cb.division, 2) + " ");
+  s.print(" Division: " + PadRight(cb.division, 2) + " ");
   if (cb.country_code == "B") {
     s.locate(1, 55);
     s.print(" Stock Transaction Entry ");
@@ -191,7 +185,7 @@ void Entry::movement_cycle() {
     type_ = out.choice;
     s.color(cb.colour_bar_fg, cb.colour_bar_bg);
     s.locate(1, 25);
-    s.print(pad(kTypeNames[type_ - 1], 20));
+    s.print(PadRight(kTypeNames[type_ - 1], 20));
     s.locate(3, 54);
     s.print(type_ <= kReceiveStock - 1 ? " P r i c e  " : "  C o s t   ");
     s.locate(3, 48);
@@ -226,9 +220,9 @@ void Entry::draw_row(int row, const TransactionLine& l) {
     put(67, std::string(12, ' '));
     return;
   }
-  put(2, pad(blank(l.description) ? l.product_code : l.description, 35));
+  put(2, PadRight(blank(l.description) ? l.product_code : l.description, 35));
   put(39, l.quantity == 0 ? std::string(7, ' ') : QuantityText(l.quantity));
-  put(49, pad(l.unit, 2));
+  put(49, PadRight(l.unit, 2));
   put(55, AmountText(l.price));
   put(68, AmountText(l.extension));
 }
@@ -276,7 +270,7 @@ double Entry::on_hand() const { return round4(q1_ + q2_); }
 double Entry::per() const { return item_.per_quantity > 0 ? item_.per_quantity : 1; }
 
 bool Entry::in_item_unit() const {
-  return type_ == kTransferStock || pad(cur_.unit, 2) == pad(item_.unit_of_measure, 2);
+  return type_ == kTransferStock || PadRight(cur_.unit, 2) == PadRight(item_.unit_of_measure, 2);
 }
 
 double Entry::layer_cost(double q) const {
@@ -338,7 +332,7 @@ void Entry::show_item_figures() {
     if (v != 0) put(col, QuantityText(v));
   };
   put(3, item_.product_code);
-  put(18, pad(item_.unit_of_measure, 2));
+  put(18, PadRight(item_.unit_of_measure, 2));
   qty(24, on_hand());
   qty(34, round4(static_cast<double>(item_.qty_committed)));
   qty(44, round4(static_cast<double>(item_.qty_back_ordered)));
@@ -384,7 +378,7 @@ std::string Entry::enter_product_code() {
     cur_.quantity = 1;
     have_item_ = false;
   }
-  const std::string old = pad(cur_.product_code, 12);
+  const std::string old = PadRight(cur_.product_code, 12);
   for (;;) {
     // Another station may have added items since: the count as it stands now, so that a new code
     // is found rather than a neighbour offered; and a shuffle that a stop cut short meanwhile is
@@ -402,7 +396,7 @@ std::string Entry::enter_product_code() {
     const CodeFieldOut out = EnterLineCode(r_, in);
     std::string code = out.code;
     const size_t first = code.find_first_not_of(' ');
-    code = pad(first == std::string::npos ? "" : code.substr(first), 12);
+    code = PadRight(first == std::string::npos ? "" : code.substr(first), 12);
     if (code == kNonStockCode) {
       r_.kb().bell();
       cur_.product_code = old;
@@ -418,16 +412,16 @@ std::string Entry::enter_product_code() {
     clear_row(21);
     read_item(out.item_record);
     cur_.product_code = code;
-    cur_.description = pad(item_.description, 35);
+    cur_.description = PadRight(item_.description, 35);
     cur_.record = out.item_record;
     show_item_figures();
     if (code != old) {
       cur_.quantity = 1;
       cur_.factor = item_.per_quantity >= 1 ? item_.per_quantity : 1;
       if (type_ == kTransferStock) {
-        cur_.unit = target_division_.empty() ? pad(cb.division, 2) : target_division_;
+        cur_.unit = target_division_.empty() ? PadRight(cb.division, 2) : target_division_;
       } else {
-        cur_.unit = pad(item_.unit_of_measure, 2);
+        cur_.unit = PadRight(item_.unit_of_measure, 2);
       }
       cur_.price = round4(default_price());
       cur_.extension = 0;
@@ -487,7 +481,7 @@ void Entry::enter_target_division() {
   ContextBlock& cb = r_.cb;
   Screen& s = r_.scr();
   const int row = kFirstGridRow + row_of(line_) - 1;
-  if (blank(cur_.unit)) cur_.unit = pad(cb.division, 2);
+  if (blank(cur_.unit)) cur_.unit = PadRight(cb.division, 2);
   for (;;) {
     s.locate(21, 25);
     s.print("[" + std::string(29, ' ') + "]");
@@ -503,12 +497,12 @@ void Entry::enter_target_division() {
     in.upper_case = -1;
     in.value = cur_.unit;
     const ListKeyOut out = EnterListKey(r_, in);
-    const std::string chosen = pad(out.value, 2);
+    const std::string chosen = PadRight(out.value, 2);
     if (!out.exit_key.empty() || !out.found) {
       cur_.unit = chosen;
       continue;
     }
-    if (chosen == pad(cb.division, 2)) {
+    if (chosen == PadRight(cb.division, 2)) {
       r_.kb().bell();
       cur_.unit = chosen;
       continue;
@@ -539,12 +533,12 @@ void Entry::enter_unit() {
   clear_row(21);
   s.locate(21, 30);
   s.print(FormatMask("UOM factor is #####", cur_.factor));
-  const std::string before = pad(cur_.unit, 2);
+  const std::string before = PadRight(cur_.unit, 2);
   const EditFieldOut out = EditField(r_, d, before);
   clear_row(21);
-  cur_.unit = pad(out.value, 2);
+  cur_.unit = PadRight(out.value, 2);
   if (cur_.unit != before) {
-    const bool own = cur_.unit == pad(item_.unit_of_measure, 2);
+    const bool own = cur_.unit == PadRight(item_.unit_of_measure, 2);
     double start = own ? per() : cur_.factor;
     if (start < 1) start = 1;
     for (;;) {
@@ -752,7 +746,7 @@ void Entry::enter_lines() {
         PostingSetup ps;
         ps.index_file = kIndexFile;
         ps.inventory_file = kInventoryFile;
-        ps.division = pad(cb.division, 2);
+        ps.division = PadRight(cb.division, 2);
         ps.accounting_date = cb.accounting_date;
         ps.keep_history = cb.keep_history == "Y";
         ps.period = SalesPeriodOf(cb.fiscal_period, sales_year_codes, years_set_up);

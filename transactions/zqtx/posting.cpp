@@ -25,12 +25,6 @@ namespace {
 
 double round4(double x) { return RoundDouble(x, 4); }
 
-std::string pad(const std::string& s, size_t w) {
-  std::string t = s.substr(0, std::min(s.size(), w));
-  t.resize(w, ' ');
-  return t;
-}
-
 
 }  // namespace
 
@@ -158,7 +152,7 @@ SideResult post_layers(int movement_type, const TransactionLine& line, int side,
   const int rules = transfer ? (side > 0 ? kReceiveStock : kSales) : movement_type;
   const ItemRecord item = decode_item_record(rec);
   const double per = units_per_price(item);
-  const bool own_unit = transfer || pad(line.unit, 2) == pad(item.unit_of_measure, 2);
+  const bool own_unit = transfer || PadRight(line.unit, 2) == PadRight(item.unit_of_measure, 2);
   const double factor = line.factor >= 1 ? line.factor : 1;
   res.q = own_unit ? static_cast<double>(line.quantity) : static_cast<double>(line.quantity) * factor;
   res.nc = line.price * per / (own_unit ? per : factor);
@@ -225,8 +219,8 @@ class LinePoster {
     if (sales_count < 0 || history_count < 0) return -1;
 
     HeldItems items(r_, ps_.inventory_file);
-    const std::string code = pad(line.product_code, 12);
-    const std::string division = pad(ps_.division, 2);
+    const std::string code = PadRight(line.product_code, 12);
+    const std::string division = PadRight(ps_.division, 2);
     std::vector<Side> sides;
     std::vector<std::string> item_bytes;
     {
@@ -245,7 +239,7 @@ class LinePoster {
       item_bytes.push_back(rec);
       if (type_ == kTransferStock) {
         // Looked up before the sending side, so that goods never leave without arriving.
-        const std::string to = pad(line.unit, 2);
+        const std::string to = PadRight(line.unit, 2);
         const int32_t target = FindIndexedItem(r_, ps_.index_file, ps_.inventory_file, code, to);
         if (target <= 0 || target == record) return 0;
         sides.push_back({target, to, 1});
@@ -379,7 +373,7 @@ class LinePoster {
     ha.quantity = res.q;
     ha.line_price = line.price;
     // The sending side names the target division, the receiving side the division it came from.
-    ha.unit_or_division = type_ == kTransferStock && sd.side > 0 ? pad(ps_.division, 2) : line.unit;
+    ha.unit_or_division = type_ == kTransferStock && sd.side > 0 ? PadRight(ps_.division, 2) : line.unit;
     ha.taken_cost = res.tc;
     ha.new_cost = res.nc;
     ha.accounting_date = ps_.accounting_date;
@@ -452,7 +446,7 @@ SaveOutcome SaveTransaction(Run& r, const PostingSetup& ps, int movement_type,
       // A line inserted and left empty holds no movement.
       if (line.empty()) continue;
       s.locate(20, 33);
-      s.print(pad(line.product_code, 12));
+      s.print(PadRight(line.product_code, 12));
       if (poster.post(line, static_cast<int>(i + 1), count))
         ++out.posted;
       else

@@ -186,6 +186,13 @@ std::string FileName(const ContextBlock& cb, const std::string& name, const char
 }
 }  // namespace
 
+bool IsFileNameCode(const std::string& code) {
+  if (code.size() != 2) return false;
+  for (char c : code)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
 std::string DataFileName(const ContextBlock& cb, const std::string& name) { return FileName(cb, name, ".RND"); }
 
 std::string WorkFileName(const ContextBlock& cb, const std::string& name) { return FileName(cb, name, ".NEW"); }

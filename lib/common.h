@@ -36,6 +36,10 @@ std::string RightJustify(const std::string& text, int width);
 std::string CenteredText(Run& r, const std::string& text);   // also sets the fg colour to colour_foreground
 int CenteredColumnBlanks(int length);                       // the blanks CenteredText puts in front
 
+// A code taken from the data (a year or division code) that goes into a file name: exactly two
+// letters or digits, so that no data can name another file or a path.
+bool IsFileNameCode(const std::string& code);
+
 // Names in the system's own form (drive:, "\" separators); the platform layer maps them.
 std::string DataFileName(const ContextBlock& cb, const std::string& name);
 std::string WorkFileName(const ContextBlock& cb, const std::string& name);

@@ -14,9 +14,7 @@ SalesPeriod SalesPeriodOf(int fiscal_period, const std::string& sales_year_codes
   p.year_code = codes.substr(static_cast<size_t>(2 * (p.year_slot - 1)), 2);
   p.month = fiscal_month(fiscal_period);
   p.year_set_up = set_up[static_cast<size_t>(p.year_slot - 1)];
-  p.code_ok = true;
-  for (char c : p.year_code)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) p.code_ok = false;
+  p.code_ok = IsFileNameCode(p.year_code);
   return p;
 }
 

@@ -168,6 +168,10 @@ void chain_to(Run& r, const std::string& target_code, std::source_location loc) 
   chain_to_file(r, program_file_name(r.cb, target_code), loc);
 }
 
+bool program_installed(Run& r, const std::string& code) {
+  return !r.st.programs().find(program_file_name(r.cb, code)).empty();
+}
+
 void chain_to_file(Run& r, const std::string& file, std::source_location loc) {
   // A missing program is not retried by the handler: it ends this one with the fatal message.
   with_retry(r, [&] { return r.st.programs().find(file).empty() ? err::kChainTargetMissing : 0; }, loc);

@@ -82,6 +82,9 @@ void set_return_program(Run& r);
 // Chains to a program by its file name as it stands (return_program holds code and suffix).
 [[noreturn]] void chain_to_file(Run& r, const std::string& file_name,
                                 std::source_location loc = std::source_location::current());
+// True when the program's executable (code + program_suffix) is in the programs directory, so that
+// a menu can say an entry is not installed instead of ending at a chain that cannot start.
+bool program_installed(Run& r, const std::string& code);
 // Ends the program and starts the master program without the block.
 [[noreturn]] void restart_master(Run& r);
 

@@ -167,7 +167,7 @@ class Menu {
 
   void choose(int i) {
     const MenuEntry& e = kMenuEntries[i];
-    if (r_.st.programs().find(program_file_name(cb_, e.code)).empty()) {
+    if (!program_installed(r_, e.code)) {
       r_.kb().bell();
       const std::string text = CenteredText(r_, std::string(e.name) + " (" + e.code + ") is not installed yet.");
       s_.color(cb_.colour_message, cb_.colour_background);

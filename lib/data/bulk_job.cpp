@@ -1,0 +1,42 @@
+#include "lib/data/bulk_job.h"
+
+#include "lib/base/messages.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
+#include "lib/common.h"
+#include "lib/data/product_index.h"
+
+namespace cvx {
+
+void OpenForBulkJob(Run& r, int n, const std::string& base_name, size_t len, int count_bytes) {
+  r.files().open(n, DataFileName(r.cb, base_name), len, Share::Exclusive, count_bytes);
+}
+
+void OpenBulkWorkCopy(Run& r, int n, const std::string& base_name, size_t len, int count_bytes) {
+  FileTable& ft = r.files();
+  ft.open(n, WorkFileName(r.cb, base_name), len, Share::Exclusive, count_bytes);
+  ft.truncate(n, 0);
+}
+
+bool MergeOverflowFirst(Run& r, ProductIndex& px) {
+  FileTable& ft = r.files();
+  int32_t keys = 0;
+  {
+    ScopedFileLock lock(r, px.overflow_file);
+    keys = ft.records_in_file(px.overflow_file) > 1 ? ft.count(px.overflow_file) : 0;
+  }
+  if (keys == 0) return false;
+  ShuffleProductIndex(r, px);
+  return true;
+}
+
+bool FileNameCodesUsable(Run& r, const std::vector<std::string>& codes) {
+  for (const std::string& code : codes) {
+    if (IsFileNameCode(code)) continue;
+    ShowMessageAndWait(r, "The code \"" + code + "\" cannot name a data file. Nothing has been changed.", 24, 0);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cvx

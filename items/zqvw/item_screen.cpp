@@ -193,6 +193,7 @@ void DrawItemScreen(Run& r, const std::string& working_division, bool show_costs
   put(r, 4, 1, cb.box_junctions[3] + h38 + cb.box3_chars[3] + h39 + cb.box_junctions[1]);
   put(r, 22, 1, cb.box_bottom_left + h38 + cb.box3_chars[5] + h39 + cb.box_bottom_right);
   for (int row = 3; row <= 21; ++row) {
+    if (row == 4) continue;
     put(r, row, 1, cb.box_vertical);
     put(r, row, 80, cb.box_vertical);
     if (row >= 5) put(r, row, 40, cb.box3_chars[0]);

@@ -16,6 +16,7 @@
 #include "formats/inprline.h"
 #include "formats/inventor.h"
 #include "formats/sysparam.h"
+#include "tools/demo_sales.h"
 
 namespace cvx::demo {
 
@@ -191,6 +192,7 @@ inline void WriteDemoData(const std::string& dir, const std::string& accounting_
   write_whole_file(base + "SYSPARAM.RND", sysparam_bytes());
   write_whole_file(base + "INPRLINE.RND", product_line_bytes());
   InventoryFiles inv = inventory_bytes(accounting_date);
+  AddDemoSalesFigures(base, inv.inventor, kFiscalYears[1]);
   write_whole_file(base + "INVENTOR.RND", inv.inventor);
   write_whole_file(base + "INDEX.RND", inv.index);
   write_whole_file(base + "INOVER.RND", "");  // as a shuffle leaves it

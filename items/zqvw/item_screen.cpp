@@ -39,8 +39,10 @@ constexpr NumberKind M = NumberKind::Money;
 std::string DisplayNumber(double value, int width, NumberKind kind) {
   const size_t w = static_cast<size_t>(width < 0 ? 0 : width);
   std::string text;
+  // Quantities to 4 places in double precision: the single-precision text routine turns whole
+  // values from 838.8608 up to 1000 into a last place of 1 (900 as 900.0001).
   if (kind == NumberKind::Quantity)
-    text = SingleToText4(static_cast<float>(value), 40);
+    text = DoubleToText5(RoundDouble(value, 4), 40);
   else
     text = DoubleToText5(RoundDouble(value, 2), 40);
   if (text == "0") return std::string(w, ' ');

@@ -19,7 +19,7 @@ namespace zqvw {
 // ---- Numbers on the screen ----
 
 enum class NumberKind { Quantity, Money };
-// A number right-aligned in a field of `width`: quantities as their text to 4 places, money
+// A number right-aligned in a field of `width`: quantities rounded to 4 places, money
 // rounded to 2 places; a fraction gets a mask of the text's places before the point and at least
 // two after it, cut on the right or padded in front to the width; a whole number a mask of the
 // width (money with two decimals); 0 is blanks. A value too wide for the field fills it with "%".

@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"quantity_rounded_to_four_places", 2.00004, 8, Q, "       2"},
                       NumberCase{"below_one", 0.25, 8, Q, "    0.25"},
                       NumberCase{"whole_quantity", 1200, 10, Q, "      1200"},
+                      NumberCase{"whole_quantity_below_a_thousand", 900.0f, 10, Q, "       900"},
+                      NumberCase{"single_fraction", 0.1f, 8, Q, "    0.10"},
                       NumberCase{"whole_money_shows_two_decimals", 48, 11, M, "      48.00"},
                       NumberCase{"money_rounded_to_two_places", 1.236, 8, M, "    1.24"},
                       NumberCase{"negative_fraction", -12.5, 8, Q, "  -12.50"},

@@ -426,6 +426,18 @@ TEST_F(ZqvwDivisions, TheFurtherDisplaysAreNotYetAvailable) {
   EXPECT_NE(st.dump().find("This display is not yet available."), std::string::npos);
 }
 
+TEST_F(ZqvwDivisions, TheDemoItemsShowThisYearsFiguresInBothDivisions) {
+  demo::WriteDemoData(st.data_dir());
+  cb.accounting_date = "950615";  // month 6 of the demo's current year 95
+  run("HW-1001{Enter}");
+  ASSERT_TRUE(exhausted);
+  EXPECT_EQ(at(18, 53, 27), RightJustify("120", 12) + "   " + RightJustify("900", 12));
+  run("HW-1001{Enter}3{Tab}02{Enter}HW-1001{Enter}");
+  ASSERT_TRUE(exhausted);
+  EXPECT_EQ(at(1, 1, 14), "Division 02 02");
+  EXPECT_EQ(at(18, 53, 27), RightJustify("45", 12) + "   " + RightJustify("337.50", 12));
+}
+
 // ---- Leaving ----
 
 TEST_F(Zqvw, LeavingChainsToTheMenu) {

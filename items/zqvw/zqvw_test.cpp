@@ -1,4 +1,5 @@
 #include "items/zqvw/zqvw.h"
+#include "items/zqvw/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,23 +26,8 @@
 namespace cvx::zqvw {
 namespace {
 
-ContextBlock block() {
-  ContextBlock cb = testing_support::filled_block();
-  cb.user_level = "6";
-  cb.data_drive = "F";
-  cb.data_path = "\\";
-  cb.division = "01";
-  cb.accounting_date = "910315";
-  cb.country_code = "U";
-  cb.central_warehouse = "N";
-  cb.sales_orders_on = "N";
-  cb.keep_history = "N";
-  cb.file_wait_seconds = 60;
-  cb.work_tag = "5555";
-  cb.division_count = 1;
-  cb.division_table[1] = "01Head Office";
-  return cb;
-}
+using zqvw_test::block;
+using zqvw_test::write_fiscal_years;
 
 // The item every screen test shows: 6 at 2.50 and 4 at 3.00, so 10 in stock worth 27.00.
 ItemRecord bolt(const std::string& division = "01") {
@@ -103,33 +89,12 @@ struct Zqvw : ::testing::Test {
     write_sales("91", {bolt_figures()});
   }
 
-  void write_sysparam(bool years = true) {
-    std::string out = std::string(kSysparamRecordLength * 2, ' ');
-    for (const char* yy : {"90", "91", "92"})
-      out += years ? demo::fiscal_year_record(yy) : std::string(kSysparamRecordLength, ' ');
-    write_host_file(st.data_file("SYSPARAM.RND"), out);
-  }
-
-  // INVENTOR with the items from record 2 on and INDEX with their keys sorted; a header as given.
+  void write_sysparam(bool years = true) { write_fiscal_years(st, years); }
   void write_items(const std::vector<ItemRecord>& items, InventoryHeader h = new_inventory_header("  ", "910101")) {
-    h.item_count = static_cast<int16_t>(items.size());
-    std::string inv = encode(h);
-    std::vector<IndexEntry> keys;
-    for (size_t i = 0; i < items.size(); ++i) {
-      inv += encode(items[i]);
-      keys.push_back({PadRight(items[i].product_code, 12), items[i].division, static_cast<int16_t>(i + 2)});
-    }
-    write_host_file(st.data_file("INVENTOR.RND"), inv);
-    std::sort(keys.begin(), keys.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.key() < b.key(); });
-    std::string idx = encode(IndexHeader{static_cast<int16_t>(keys.size()), std::string(14, ' ')});
-    for (const IndexEntry& e : keys) idx += encode(e);
-    write_host_file(st.data_file("INDEX.RND"), idx);
+    zqvw_test::write_items(st, items, h);
   }
-
   void write_sales(const std::string& yy, const std::vector<SalesHistoryRecord>& recs) {
-    std::string out = encode(SalesHeader{static_cast<int16_t>(recs.size()), std::string(398, ' ')});
-    for (const SalesHistoryRecord& s : recs) out += encode(s);
-    write_host_file(st.data_file("INSALE" + yy + ".RND"), out);
+    zqvw_test::write_sales(st, yy, recs);
   }
 
   RunResult run(const std::string& script) {

@@ -1,7 +1,7 @@
 // The demo's sales figures of the current fiscal year: a record in INSALE<yy> for a few products in
-// both divisions, months 1 to 6 filled (the demo's accounting date lies in month 6), and each
-// item's pointer for that year set to it, so that the item display shows month- and year-to-date
-// figures from the start.
+// both divisions (none that the terminal tests of stock entry post to), months 1 to 6 filled (the
+// demo's accounting date lies in month 6), and each item's pointer for that year set to it, so
+// that the item display shows month- and year-to-date figures from the start.
 #pragma once
 
 #include <fstream>
@@ -20,8 +20,8 @@ struct DemoSales {
   double units_per_month;
 };
 inline constexpr DemoSales kDemoSales[] = {
-    {"HW-1001", "01", 120}, {"HW-1001", "02", 45}, {"EL-2002", "01", 18},
-    {"PL-3010", "01", 2},   {"TL-4001", "02", 4},  {"GA-5001", "01", 6},
+    {"HW-1002", "01", 120}, {"HW-1002", "02", 45}, {"EL-2003", "01", 18},
+    {"PL-3010", "01", 2},   {"TL-4002", "02", 4},  {"GA-5002", "01", 6},
 };
 
 // Sets the year-2 pointer of the listed items in the INVENTOR bytes and writes INSALE<year_code>.

@@ -394,10 +394,10 @@ TEST_F(ZqvwDivisions, TheFurtherDisplaysAreNotYetAvailable) {
 TEST_F(ZqvwDivisions, TheDemoItemsShowThisYearsFiguresInBothDivisions) {
   demo::WriteDemoData(st.data_dir());
   cb.accounting_date = "950615";  // month 6 of the demo's current year 95
-  run("HW-1001{Enter}");
+  run("HW-1002{Enter}");
   ASSERT_TRUE(exhausted);
   EXPECT_EQ(at(18, 53, 27), RightJustify("120", 12) + "   " + RightJustify("900", 12));
-  run("HW-1001{Enter}3{Tab}02{Enter}HW-1001{Enter}");
+  run("HW-1002{Enter}3{Tab}02{Enter}HW-1002{Enter}");
   ASSERT_TRUE(exhausted);
   EXPECT_EQ(at(1, 1, 14), "Division 02 02");
   EXPECT_EQ(at(18, 53, 27), RightJustify("45", 12) + "   " + RightJustify("337.50", 12));

@@ -1,0 +1,3 @@
+#include "lib/frame/host.h"
+#include "reports/zqls/zqls.h"
+int main() { return cvx::program_main("ZQLS", cvx::run_zqls); }

@@ -329,12 +329,13 @@ void ResetInventoryAmounts(Run& r) {
   }
 
   if (chosen(kTransactions)) {
-    put(r, 22, 25, std::string(50, ' '));
+    // The whole progress line goes: the item line starts at column 20.
+    put(r, 22, 20, std::string(55, ' '));
     put(r, 22, 25, "Working on customer [      ]");
     clear_party_heads(r, kCustomerFile, customers, field_spec(kCustomerRecordFields, "history_first").offset,
                       field_spec(kCustomerRecordFields, "history_last").offset, 46);
     ft.close(kCustomerFile);
-    put(r, 22, 25, std::string(50, ' '));
+    put(r, 22, 20, std::string(55, ' '));
     put(r, 22, 26, "Working on vendor [      ]");
     clear_party_heads(r, kVendorFile, vendors, field_spec(kVendorRecordFields, "history_first").offset,
                       field_spec(kVendorRecordFields, "history_last").offset, 45);

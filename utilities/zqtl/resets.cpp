@@ -11,6 +11,7 @@
 #include "formats/index.h"
 #include "formats/insale.h"
 #include "formats/inventor.h"
+#include "lib/base/held_step.h"
 #include "lib/base/messages.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
@@ -306,6 +307,8 @@ void ResetInventoryAmounts(Run& r) {
     vendors = party_count(r, kVendorFile);
   }
 
+  // Once it runs the job asks nothing more: a hang-up meanwhile waits for its end.
+  HeldStep whole_job(r);
   int live = 0;
   for (int i = 0; i < count; ++i) {
     const IndexEntry e = decode_index_entry(std::string_view(entries).substr(i * kIndexRecordLength, kIndexRecordLength));
@@ -903,7 +906,11 @@ void Revision::revise(int32_t record, const ItemRecord& item) {
     AskYesNo(r_, "Is the above correct", 21, column, 1, answer, cb_.colour_text);
     if (answer == "Y") break;
   }
-  apply(record, item);
+  {
+    // The item and its alias keys change together.
+    HeldStep hold(r_);
+    apply(record, item);
+  }
   r_.scr().color_fg(cb_.colour_text);
   for (int row = 5; row <= 19; ++row) put(r_, row, kValueColumn, std::string(35, ' '));
 }

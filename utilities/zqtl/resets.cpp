@@ -167,39 +167,35 @@ enum Question {
   kQuestionCount = kSerials
 };
 
-// Clears the chosen fields of one item record in place; every other byte stays. True when any
-// byte changed.
+// The item fields each question clears, by its number; all are numbers, whose 0 is all zero bytes.
+const std::vector<const char*> kClearedBy[kQuestionCount + 1] = {
+    {},
+    {"qty_1", "qty_2"},
+    {"qty_committed"},
+    {"qty_back_ordered"},
+    {"qty_on_order"},
+    {"cost_1", "cost_2"},
+    {"list_price", "price_1", "price_2", "price_3", "price_4", "qty_break_1", "qty_break_2", "qty_break_3",
+     "qty_break_4"},
+    {"sales_rec_year1"},
+    {"sales_rec_year2"},
+    {"sales_rec_year3"},
+    {"history_first", "history_last"},
+    {"serial_first"},
+};
+
+// Clears the chosen fields of one item record in place, and its reserved count whatever the
+// answers; every other byte stays. True when any byte changed.
 bool reset_item(std::string& rec, const std::vector<std::string>& answers) {
   const std::string before = rec;
-  auto chosen = [&](int q) { return answers[static_cast<size_t>(q - 1)] == "Y"; };
-  auto zero_f32 = [&](const char* f) { codec::put_f32(rec, off(f), 0); };
-  auto zero_f64 = [&](const char* f) { codec::put_f64(rec, off(f), 0); };
-  auto zero_i16 = [&](const char* f) { codec::put_i16(rec, off(f), 0); };
-  auto zero_i32 = [&](const char* f) { codec::put_i32(rec, off(f), 0); };
-  if (chosen(kQuantityOnHand)) {
-    zero_f32("qty_1");
-    zero_f32("qty_2");
-  }
-  if (chosen(kCommitted)) zero_f32("qty_committed");
-  if (chosen(kBackOrders)) zero_f32("qty_back_ordered");
-  if (chosen(kOnOrder)) zero_f32("qty_on_order");
-  if (chosen(kCosts)) {
-    zero_f64("cost_1");
-    zero_f64("cost_2");
-  }
-  if (chosen(kPrices)) {
-    for (const char* f : {"list_price", "price_1", "price_2", "price_3", "price_4"}) zero_f64(f);
-    for (const char* f : {"qty_break_1", "qty_break_2", "qty_break_3", "qty_break_4"}) zero_f32(f);
-  }
-  if (chosen(kSalesYear1)) zero_i16("sales_rec_year1");
-  if (chosen(kSalesYear2)) zero_i16("sales_rec_year2");
-  if (chosen(kSalesYear3)) zero_i16("sales_rec_year3");
-  if (chosen(kTransactions)) {
-    zero_i32("history_first");
-    zero_i32("history_last");
-  }
-  if (chosen(kSerials)) zero_i32("serial_first");
-  zero_i16("reserved_count");
+  auto clear = [&](const char* name) {
+    const FieldSpec f = field_spec(kItemRecordFields, name);
+    rec.replace(f.offset, f.width, f.width, '\0');
+  };
+  for (int q = 1; q <= kQuestionCount; ++q)
+    if (answers[static_cast<size_t>(q - 1)] == "Y")
+      for (const char* name : kClearedBy[q]) clear(name);
+  clear("reserved_count");
   return rec != before;
 }
 
@@ -479,6 +475,11 @@ class Revision {
   void run();
 
  private:
+  // A product line from the table; a product code of the division, its description beside it.
+  ListKeyOut enter_line(int row, int column, int rest_row, int rest_column, const std::string& value, bool blank_ok,
+                        float position);
+  ProductCodeEntryOut enter_code(int row, int column, int description_row, int description_column,
+                                 const std::string& code, bool blank_ok);
   bool prompt_selection();
   bool prompt_line(std::string& exit_key);
   bool prompt_code(int which, std::string& exit_key);
@@ -583,6 +584,45 @@ void Revision::run() {
   CloseProgramFiles(r_);
 }
 
+ListKeyOut Revision::enter_line(int row, int column, int rest_row, int rest_column, const std::string& value,
+                                bool blank_ok, float position) {
+  ListKeyIn in;
+  in.list = &lines_;
+  in.count = static_cast<int>(lines_.size());
+  in.rest_row = rest_row;
+  in.rest_column = rest_column;
+  in.entry_row = row;
+  in.entry_column = column;
+  in.key_width = 3;
+  in.key_length = 3;
+  in.upper_case = -1;
+  in.blank_ok = blank_ok ? -1 : 0;
+  in.position = position;
+  in.value = value;
+  return EnterListKey(r_, in);
+}
+
+ProductCodeEntryOut Revision::enter_code(int row, int column, int description_row, int description_column,
+                                         const std::string& code, bool blank_ok) {
+  const int count = index_count_now(r_);
+  ProductCodeEntryIn in;
+  in.index_file = kIndexFile;
+  in.index_count = count;
+  in.code_row = row;
+  in.code_column = column;
+  in.description_row = description_row;
+  in.description_column = description_column;
+  in.inventory_file = kInventoryFile;
+  in.upper_case = -1;
+  in.blank_code_ok = blank_ok ? -1 : 0;
+  // Items added elsewhere since the count was read are found too.
+  in.reread_count = -1;
+  in.division = division_;
+  in.code = code;
+  in.browse = ItemListLayout(kInventoryFile, division_, count, 0, "Enter inventory code");
+  return EnterProductCode(r_, in);
+}
+
 bool Revision::prompt_selection() {
   Screen& s = r_.scr();
   static const char* const kQuestions[3] = {"Please specify product line?", "Please specify starting product code?",
@@ -608,20 +648,7 @@ bool Revision::prompt_selection() {
 bool Revision::prompt_line(std::string& exit_key) {
   put(r_, 24, 24, "[" + std::string(30, ' ') + "]");
   put(r_, 25, 1, CenteredText(r_, "Clear any entry, press <enter> for all product lines."));
-  ListKeyIn in;
-  in.list = &lines_;
-  in.count = static_cast<int>(lines_.size());
-  in.rest_row = 24;
-  in.rest_column = 25;
-  in.entry_row = 21;
-  in.entry_column = 32;
-  in.key_width = 3;
-  in.key_length = 3;
-  in.upper_case = -1;
-  in.blank_ok = -1;
-  in.position = line_position_;
-  in.value = line_choice_;
-  const ListKeyOut out = EnterListKey(r_, in);
+  const ListKeyOut out = enter_line(21, 32, 24, 25, line_choice_, true, line_position_);
   exit_key = out.exit_key;
   if (is_key(exit_key, cb_.key_exit)) return false;
   const std::string v = PadRight(out.value, 3);
@@ -643,22 +670,7 @@ bool Revision::prompt_code(int which, std::string& exit_key) {
   put(r_, 24, 21, "[" + std::string(35, ' ') + "]");
   put(r_, 25, 1, CenteredText(r_, which == 2 ? "Clear any entry, press <enter> for first."
                                              : "Clear any entry, press <enter> for last."));
-  const int count = index_count_now(r_);
-  ProductCodeEntryIn in;
-  in.index_file = kIndexFile;
-  in.index_count = count;
-  in.code_row = row;
-  in.code_column = 41;
-  in.description_row = 24;
-  in.description_column = 22;
-  in.inventory_file = kInventoryFile;
-  in.upper_case = -1;
-  in.blank_code_ok = -1;
-  in.reread_count = -1;
-  in.division = division_;
-  in.code = which == 2 ? start_typed_ : end_typed_;
-  in.browse = ItemListLayout(kInventoryFile, division_, count, 0, "Enter inventory code");
-  const ProductCodeEntryOut out = EnterProductCode(r_, in);
+  const ProductCodeEntryOut out = enter_code(row, 41, 24, 22, which == 2 ? start_typed_ : end_typed_, true);
   exit_key = out.exit_key;
   if (is_key(exit_key, cb_.key_exit)) return false;
   const std::string typed = PadRight(trim_left(out.code), 12);
@@ -728,21 +740,7 @@ bool Revision::offer_code(const ItemRecord& item, int32_t& record, ItemRecord& t
     s.color_fg(cb_.colour_text);
     put(r_, 21, 2, "Revise for product code:              -");
     put(r_, 21, 42, PadRight(item.description, 35));
-    const int count = index_count_now(r_);
-    ProductCodeEntryIn in;
-    in.index_file = kIndexFile;
-    in.index_count = count;
-    in.code_row = 21;
-    in.code_column = 27;
-    in.description_row = 21;
-    in.description_column = 42;
-    in.inventory_file = kInventoryFile;
-    in.upper_case = -1;
-    in.reread_count = -1;
-    in.division = division_;
-    in.code = code;
-    in.browse = ItemListLayout(kInventoryFile, division_, count, 0, "Enter inventory code");
-    const ProductCodeEntryOut out = EnterProductCode(r_, in);
+    const ProductCodeEntryOut out = enter_code(21, 27, 21, 42, code, false);
     clear_row(r_, 21);
     clear_row(r_, 22);
     if (is_key(out.exit_key, cb_.key_exit)) return false;
@@ -821,18 +819,7 @@ std::string Revision::edit_field(int f) {
     if (f == kProductType || f == kTaxFlag1 || f == kTaxFlag2) put(r_, d.row, d.column, std::string(12, ' '));
     std::string key, edited;
     if (f == kProductLine) {
-      ListKeyIn in;
-      in.list = &lines_;
-      in.count = static_cast<int>(lines_.size());
-      in.rest_row = 4 + kProductLine;
-      in.rest_column = 38;
-      in.entry_row = d.row;
-      in.entry_column = d.column;
-      in.key_width = 3;
-      in.key_length = 3;
-      in.upper_case = -1;
-      in.value = value;
-      const ListKeyOut out = EnterListKey(r_, in);
+      const ListKeyOut out = enter_line(d.row, d.column, d.row, 38, value, false, 0);
       key = out.exit_key;
       edited = PadRight(out.value, 3);
       const bool listed = out.found && !blank(edited) && edited != kDeletedLineCode;

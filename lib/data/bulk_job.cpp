@@ -1,5 +1,6 @@
 #include "lib/data/bulk_job.h"
 
+#include "lib/base/errors.h"
 #include "lib/base/messages.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
@@ -10,6 +11,12 @@ namespace cvx {
 
 void OpenForBulkJob(Run& r, int n, const std::string& base_name, size_t len, int count_bytes) {
   r.files().open(n, DataFileName(r.cb, base_name), len, Share::Exclusive, count_bytes);
+}
+
+void DeleteHeldFile(Run& r, int n) {
+  const std::string host = r.st.host_path(r.files().system_name(n));
+  with_retry(r, [&] { return err::code_for(r.st.fs().remove(host), err::Action::Other); });
+  r.files().close(n);
 }
 
 void OpenBulkWorkCopy(Run& r, int n, const std::string& base_name, size_t len, int count_bytes) {

@@ -17,6 +17,11 @@ struct ProductIndex;
 // its work copy replaces it (FileTable::replace_with_work_copy with DataFileName of the same name).
 void OpenForBulkJob(Run& r, int n, const std::string& base_name, size_t len, int count_bytes = 2);
 
+// Deletes the data file held under number n (opened by OpenForBulkJob) while it is still held, so
+// that no station opens the old file in between: the next open anywhere makes a new, empty one.
+// Then closes n.
+void DeleteHeldFile(Run& r, int n);
+
 // Opens the work copy base_name.NEW under number n exclusively and empty: a copy left by a job that
 // was stopped is cut, since only a complete copy is ever put in the data file's place.
 void OpenBulkWorkCopy(Run& r, int n, const std::string& base_name, size_t len, int count_bytes = 2);

@@ -76,18 +76,21 @@ inline ItemRecord priced(const std::string& code, const std::string& division, d
   return it;
 }
 
+// The block as the suite's start-up hands it on, with the division table of divisions 01 and 02.
+inline ContextBlock block() {
+  ContextBlock cb = zqmt_test::block();
+  cb.division_count = 2;
+  cb.division_table[1] = "01DIVISION 01";
+  cb.division_table[2] = "02DIVISION 02";
+  return cb;
+}
+
 // One program run to its end on a script; a script that runs out mid-way ends the run with
 // exhausted set, the screen as the program left it.
 struct Session {
-  Session(const char* code, ProgramFn fn) : code(code), fn(fn) {
-    write_sysparam(st, {"01", "02"});
-    // The division table as the suite's start-up hands it on.
-    cb.division_count = 2;
-    cb.division_table[1] = "01DIVISION 01";
-    cb.division_table[2] = "02DIVISION 02";
-  }
+  Session(const char* code, ProgramFn fn) : code(code), fn(fn) { write_sysparam(st, {"01", "02"}); }
   TestStation st;
-  ContextBlock cb = zqmt_test::block();
+  ContextBlock cb = block();
   const char* code;
   ProgramFn fn;
   bool exhausted = false;

@@ -505,6 +505,8 @@ void Pass(Program& p) {
       if (TakesItem(p, e, it, start_code, end_code)) taken.push_back(e.item_record);
     }
   }
+  // Each item read again just before its write, which changes its rate alone; one reached again
+  // through a stale alias gets the same rate again.
   for (const int32_t record : taken) {
     std::string rec = items.read(record);
     text_colour(p);

@@ -20,6 +20,7 @@
 #include "lib/data/item_selection.h"
 #include "lib/data/product_index.h"
 #include "lib/data/product_lines.h"
+#include "lib/data/sysparam.h"
 #include "lib/frame/frame.h"
 #include "lib/frame/program_registry.h"
 #include "lib/mask.h"
@@ -27,6 +28,7 @@
 #include "lib/screen/field_editor.h"
 #include "lib/screen/option_window.h"
 #include "lib/screen/product_code_entry.h"
+#include "lib/screen/prompt_rows.h"
 
 namespace cvx {
 
@@ -158,23 +160,9 @@ struct Program {
   std::array<Level, kLevels + 1> levels{};  // [1..5]
 };
 
-void put(Run& r, int row, int col, const std::string& text) {
-  r.scr().locate(row, col);
-  r.scr().print(text);
-}
-
+void put(Run& r, int row, int col, const std::string& text) { PutText(r, row, col, text); }
 void text_colour(Program& p) { p.r.scr().color(p.cb.colour_text, p.cb.colour_background); }
-
-void clear_row(Program& p, int row) {
-  text_colour(p);
-  put(p.r, row, 1, std::string(79, ' '));
-}
-
-void help(Program& p, const std::string& text) {
-  clear_row(p, 24);
-  put(p.r, 24, 1, CenteredText(p.r, text));
-  text_colour(p);
-}
+void clear_row(Program& p, int row) { ClearRow(p.r, row); }
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -182,22 +170,9 @@ std::string repeat(const std::string& s, int n) {
   return out;
 }
 
-bool is_key(const std::string& k, const std::string& key) { return !key.empty() && k == key; }
-bool is_exit(const Program& p, const std::string& k) { return is_key(k, p.cb.key_exit) || k == key::kEsc; }
-
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-double number_of(const std::string& text) {
-  const char* s = text.c_str();
-  while (*s == ' ') ++s;
-  return std::strtod(s, nullptr);
-}
-
-bool InDivisionTable(const ContextBlock& cb, const std::string& division) {
-  for (int i = 1; i <= cb.division_count && i < static_cast<int>(cb.division_table.size()); ++i)
-    if (cb.division_table[i].substr(0, 2) == division) return true;
-  return false;
-}
+bool is_key(const std::string& k, const std::string& key) { return !key.empty() && k == key; }
+bool is_exit(const Program& p, const std::string& k) { return IsExitKey(p.cb, k); }
 
 // The frame line of the price table on row: the left, divider and right pieces as given.
 void TableLine(Program& p, int row, const std::string& left, const std::string& divider, const std::string& right) {
@@ -278,10 +253,6 @@ void ClearLevelColumns(Program& p) {
   }
 }
 
-void Bracket(Program& p, int column, int blanks) {
-  clear_row(p, 23);
-  put(p.r, 23, column, "[" + std::string(static_cast<size_t>(blanks), ' ') + "]");
-}
 
 // ---- Start-up ----
 
@@ -304,7 +275,7 @@ void StartUp(Program& p) {
   p.division = PadRight(cb.division, 2);
   if (cb.central_warehouse == "Y") {
     p.division = central;
-    if (!InDivisionTable(cb, central)) ShowMessageAndWait(r, "Your central division is not setup", 24, cb.colour_message);
+    if (!DivisionInTable(cb, central)) ShowMessageAndWait(r, "Your central division is not setup", 24, cb.colour_message);
   }
   f.open(kIndexFile, DataFileName(cb, "INDEX"), kIndexRecordLength);
   p.index_count = f.checked_count(kIndexFile, FileTable::CountRule::AtMost);
@@ -317,15 +288,8 @@ void StartUp(Program& p) {
 
 // ---- The selection ----
 
-enum class Move { Previous, Next, First, Last, Leave };
-
-Move MoveOf(const Program& p, const std::string& k) {
-  if (is_exit(p, k)) return Move::Leave;
-  if (is_key(k, p.cb.key_up)) return Move::Previous;
-  if (is_key(k, p.cb.key_first_field)) return Move::First;
-  if (is_key(k, p.cb.key_last_field)) return Move::Last;
-  return Move::Next;
-}
+using Move = PromptMove;
+Move MoveOf(const Program& p, const std::string& k) { return PromptMoveOf(p.cb, k); }
 
 StepInput IndexSteps(int count) {
   StepInput in;
@@ -348,22 +312,14 @@ std::string LastLiveCode(Program& p) {
   return s.from_file ? s.key.substr(0, kIndexCodeKeyLength) : std::string(12, ' ');
 }
 
-// Prompt 1 or 2: a product code; blank takes the first or the last code of the index.
-Move CodePrompt(Program& p, int prompt) {
-  Run& r = p.r;
-  const int row = 14 + prompt;
-  const Prompt& pr = kPrompts[static_cast<size_t>(prompt - 1)];
-  text_colour(p);
-  put(r, row, 5, PadRight(std::string(pr.text) + "?", 70));
-  help(p, prompt == 1 ? "Clear any entry, press <enter> for first product."
-                      : "Clear any entry, press <enter> for last product.");
-  Bracket(p, 22, 35);
-  std::string& code = prompt == 1 ? p.sel.start_code : p.sel.end_code;
+// A code of the working division at the row and column, its description in the bracket on row 23;
+// blank is accepted.
+ProductCodeEntryIn CodeEntryAt(Program& p, int row, int column, const std::string& code) {
   ProductCodeEntryIn in;
   in.index_file = kIndexFile;
   in.index_count = p.index_count;
   in.code_row = row;
-  in.code_column = pr.column;
+  in.code_column = column;
   in.description_row = 23;
   in.description_column = 23;
   in.inventory_file = kInventoryFile;
@@ -374,7 +330,21 @@ Move CodePrompt(Program& p, int prompt) {
   in.division = p.division;
   in.code = code;
   in.browse = ItemListLayout(kInventoryFile, p.division, p.index_count, 0, p.browse_prompt);
-  const ProductCodeEntryOut out = EnterProductCode(r, in);
+  return in;
+}
+
+// Prompt 1 or 2: a product code; blank takes the first or the last code of the index.
+Move CodePrompt(Program& p, int prompt) {
+  Run& r = p.r;
+  const int row = 14 + prompt;
+  const Prompt& pr = kPrompts[static_cast<size_t>(prompt - 1)];
+  text_colour(p);
+  put(r, row, 5, PadRight(std::string(pr.text) + "?", 70));
+  ShowHelpLine(p.r, prompt == 1 ? "Clear any entry, press <enter> for first product."
+                      : "Clear any entry, press <enter> for last product.");
+  ShowBracket(p.r, 22, 35);
+  std::string& code = prompt == 1 ? p.sel.start_code : p.sel.end_code;
+  const ProductCodeEntryOut out = EnterProductCode(r, CodeEntryAt(p, row, pr.column, code));
   if (is_exit(p, out.exit_key)) return Move::Leave;
   code = PadRight(out.code, 12).substr(0, 12);
   if (blank(code)) code = prompt == 1 ? FirstLiveCode(p) : LastLiveCode(p);
@@ -395,8 +365,8 @@ Move LinePrompt(Program& p) {
   for (;;) {
     text_colour(p);
     put(r, 17, 5, PadRight(std::string(pr.text) + "?", 70));
-    help(p, "Clear any entry, press <enter> for all product lines.");
-    Bracket(p, 25, 30);
+    ShowHelpLine(p.r, "Clear any entry, press <enter> for all product lines.");
+    ShowBracket(p.r, 25, 30);
     ListKeyIn in;
     in.list = &p.lines;
     in.count = static_cast<int>(p.lines.size());
@@ -439,7 +409,7 @@ Move VendorPrompt(Program& p) {
   const Prompt& pr = kPrompts[3];
   text_colour(p);
   put(r, 18, 5, PadRight(std::string(pr.text) + "?", 70));
-  help(p, "Enter vendor code ('?' as wild card), or press <enter> for all.");
+  ShowHelpLine(p.r, "Enter vendor code ('?' as wild card), or press <enter> for all.");
   EditFieldIn in;
   in.row = 18;
   in.column = pr.column;
@@ -557,7 +527,7 @@ void EnterMarkups(Program& p) {
   for (;;) {
     int i = 0;
     while (i >= 0 && i < n) {
-      help(p, "Enter mark-up percentage");
+      ShowHelpLine(p.r, "Enter mark-up percentage");
       const int level = chosen[static_cast<size_t>(i)];
       Level& lv = p.levels[static_cast<size_t>(level)];
       std::string text = lv.markup == 0 ? std::string() : DoubleToText5(lv.markup, 6);
@@ -572,10 +542,10 @@ void EnterMarkups(Program& p) {
         in.display_width = 6;
         in.value = text;
         out = EditField(r, in);
-        if (MarkupTaken(number_of(out.value))) break;
+        if (MarkupTaken(TextToNumber(out.value))) break;
         r.kb().bell();
       }
-      lv.markup = number_of(out.value);
+      lv.markup = TextToNumber(out.value);
       text_colour(p);
       put(r, kTableRow + level, kMarkupColumn, FormatMask(kMarkupMask, lv.markup));
       if (is_exit(p, out.exit_key)) break;
@@ -615,7 +585,7 @@ bool EnterNumber(Program& p, int row, int column, int width, double low, double 
     in.value = text;
     const EditFieldOut out = EditField(p.r, in);
     if (is_exit(p, out.exit_key)) return false;
-    const double v = number_of(out.value);
+    const double v = TextToNumber(out.value);
     if (v >= low && v <= high) {
       value = RoundDouble(v, 4);
       return true;
@@ -747,23 +717,8 @@ void OneCodeAtATime(Program& p, int option) {
   for (;;) {
     text_colour(p);
     put(r, 17, 15, "Enter product code (<esc> to exit): ");
-    Bracket(p, 22, 35);
-    ProductCodeEntryIn in;
-    in.index_file = kIndexFile;
-    in.index_count = p.index_count;
-    in.code_row = 17;
-    in.code_column = 51;
-    in.description_row = 23;
-    in.description_column = 23;
-    in.inventory_file = kInventoryFile;
-    in.upper_case = -1;
-    in.blank_code_ok = -1;
-    in.reread_count = -1;
-    in.shuffle_overflow_file = kOverflowFile;
-    in.division = p.division;
-    in.code = std::string(12, ' ');
-    in.browse = ItemListLayout(kInventoryFile, p.division, p.index_count, 0, p.browse_prompt);
-    const ProductCodeEntryOut out = EnterProductCode(r, in);
+    ShowBracket(p.r, 22, 35);
+    const ProductCodeEntryOut out = EnterProductCode(r, CodeEntryAt(p, 17, 51, std::string(12, ' ')));
     clear_row(p, 17);
     clear_row(p, 23);
     if (is_exit(p, out.exit_key) || blank(out.code)) return;

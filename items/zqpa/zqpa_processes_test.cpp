@@ -1,8 +1,5 @@
 // Price adjustment and stock entry at two stations that are two processes on one data directory,
 // rewriting the same item at once under the real whole-file locks.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "items/zqpa/zqpa.h"
@@ -10,16 +7,12 @@
 #include "lib/base/run.h"
 #include "lib/common.h"
 #include "lib/frame/host.h"
+#include "platform/process_test_support.h"
 #include "transactions/zqtx/posting.h"
 #include "transactions/zqtx/test_support.h"
 
 namespace cvx {
 namespace {
-
-struct RealClockStation : TestStation {
-  explicit RealClockStation(const TestStation& same) : TestStation(same, 0) { clock_ = &system_clock; }
-  SystemClock system_clock;
-};
 
 constexpr int kRounds = 15;
 constexpr int kReceipts = 200;
@@ -63,36 +56,17 @@ int adjust_as_station(const TestStation& parent) {
 TEST(ZqpaProcesses, PricesAndQuantitiesWrittenAtOnceAreBothKept) {
   TestStation st;
   zqtx_test::write_items(st, {{"ALPHA", "01", 100, 1.0, 0, 0, "EA", 10.0}});
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> pids;
-  for (int s = 0; s < 2; ++s) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      ::close(go[1]);
-      char b;
-      int rc = 9;
-      if (::read(go[0], &b, 1) == 0) {  // the parent closes the pipe: both start together
+  const std::vector<int> codes = RunStationsTogether({
+      [&] {
         try {
-          rc = s == 0 ? receive_as_station(st) : adjust_as_station(st);
+          return receive_as_station(st);
         } catch (const ProgramEnd&) {
-          rc = 3;
-        } catch (...) {
-          rc = 4;
+          return 3;
         }
-      }
-      _exit(rc);
-    }
-    pids.push_back(pid);
-  }
-  ::close(go[0]);
-  ::close(go[1]);
-  for (pid_t pid : pids) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+      },
+      [&] { return adjust_as_station(st); },
+  });
+  EXPECT_EQ(codes, (std::vector<int>{0, 0}));
   double price = 10;
   for (int i = 0; i < kRounds; ++i) price = zqpa::MarkedUpPrice(10, price);
   const ItemRecord it = zqtx_test::item_at(st, 2);

@@ -30,6 +30,7 @@
 #include "lib/screen/code_entry.h"
 #include "lib/screen/field_editor.h"
 #include "lib/screen/product_code_entry.h"
+#include "lib/screen/prompt_rows.h"
 #include "lib/screen/screen_areas.h"
 
 namespace cvx {
@@ -86,43 +87,16 @@ struct Program {
   float old_rate = 0, new_rate = 0;
 };
 
-void put(Run& r, int row, int col, const std::string& text) {
-  r.scr().locate(row, col);
-  r.scr().print(text);
-}
-
+void put(Run& r, int row, int col, const std::string& text) { PutText(r, row, col, text); }
 void text_colour(Program& p) { p.r.scr().color(p.cb.colour_text, p.cb.colour_background); }
-
-void clear_row(Program& p, int row) {
-  text_colour(p);
-  put(p.r, row, 1, std::string(79, ' '));
-}
-
-void help(Program& p, const std::string& text) {
-  clear_row(p, 24);
-  put(p.r, 24, 1, CenteredText(p.r, text));
-  text_colour(p);
-}
-
-void bracket(Program& p, int column, int blanks) {
-  clear_row(p, 23);
-  put(p.r, 23, column, "[" + std::string(static_cast<size_t>(blanks), ' ') + "]");
-}
-
+void clear_row(Program& p, int row) { ClearRow(p.r, row); }
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-bool is_key(const std::string& k, const std::string& key) { return !key.empty() && k == key; }
-bool is_exit(const Program& p, const std::string& k) { return is_key(k, p.cb.key_exit) || k == key::kEsc; }
+bool is_exit(const Program& p, const std::string& k) { return IsExitKey(p.cb, k); }
 
 std::string trimmed(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');
   if (a == std::string::npos) return "";
   return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-double number_of(const std::string& text) {
-  const char* s = text.c_str();
-  while (*s == ' ') ++s;
-  return std::strtod(s, nullptr);
 }
 
 int prompt_row(int k) { return 3 + 2 * (k - 1); }
@@ -138,12 +112,6 @@ void show_sentence(Program& p, int k, const std::string& sentence) {
   put(p.r, prompt_row(k), 5, PadRight(sentence, 73));
   clear_row(p, 23);
   clear_row(p, 24);
-}
-
-bool InDivisionTable(const ContextBlock& cb, const std::string& division) {
-  for (int i = 1; i <= cb.division_count && i < static_cast<int>(cb.division_table.size()); ++i)
-    if (cb.division_table[i].substr(0, 2) == division) return true;
-  return false;
 }
 
 // ---- Start-up ----
@@ -171,7 +139,7 @@ void StartUp(Program& p) {
   if (cb.central_warehouse == "Y") {
     p.central = true;
     p.division = PadRight(has_header ? h.central_division : std::string(), 2);
-    if (!InDivisionTable(cb, p.division))
+    if (!DivisionInTable(cb, p.division))
       ShowMessageAndWait(r, "Your central division is not setup", 24, cb.colour_message);
   }
   f.open(kIndexFile, DataFileName(cb, "INDEX"), kIndexRecordLength);
@@ -200,14 +168,27 @@ void StartUp(Program& p) {
 
 // ---- The prompts ----
 
-enum class Move { Previous, Next, First, Last, Leave };
+using Move = PromptMove;
+Move MoveOf(const Program& p, const std::string& k) { return PromptMoveOf(p.cb, k); }
 
-Move MoveOf(const Program& p, const std::string& k) {
-  if (is_exit(p, k)) return Move::Leave;
-  if (is_key(k, p.cb.key_up)) return Move::Previous;
-  if (is_key(k, p.cb.key_first_field)) return Move::First;
-  if (is_key(k, p.cb.key_last_field)) return Move::Last;
-  return Move::Next;
+// A key of a list in memory at prompt k, the matching element's rest in the bracket on row 23.
+ListKeyOut EnterListAnswer(Program& p, int k, const std::vector<std::string>& list, int width, bool blank_ok,
+                           const std::string& value) {
+  ShowBracket(p.r, 25, 30);
+  ListKeyIn in;
+  in.list = &list;
+  in.count = static_cast<int>(list.size());
+  in.rest_row = 23;
+  in.rest_column = 26;
+  in.entry_row = prompt_row(k);
+  in.entry_column = prompt_column(p, k);
+  in.key_width = width;
+  in.key_length = width;
+  in.upper_case = -1;
+  in.blank_ok = blank_ok ? -1 : 0;
+  in.program_code = "ZQTR";
+  in.value = value;
+  return EnterListKey(p.r, in);
 }
 
 Move DivisionPrompt(Program& p) {
@@ -217,20 +198,7 @@ Move DivisionPrompt(Program& p) {
     for (;;) {
       show_prompt(p, 1);
       clear_row(p, 24);
-      bracket(p, 25, 30);
-      ListKeyIn in;
-      in.list = &p.divisions;
-      in.count = static_cast<int>(p.divisions.size());
-      in.rest_row = 23;
-      in.rest_column = 26;
-      in.entry_row = prompt_row(1);
-      in.entry_column = prompt_column(p, 1);
-      in.key_width = 2;
-      in.key_length = 2;
-      in.upper_case = -1;
-      in.program_code = "ZQTR";
-      in.value = value;
-      const ListKeyOut out = EnterListKey(r, in);
+      const ListKeyOut out = EnterListAnswer(p, 1, p.divisions, 2, false, value);
       if (is_exit(p, out.exit_key)) return Move::Leave;
       value = PadRight(out.value, 2).substr(0, 2);
       if (out.found) {
@@ -250,22 +218,8 @@ Move LinePrompt(Program& p) {
   std::string value = p.all_lines ? std::string(3, ' ') : PadRight(p.line, 3);
   for (;;) {
     show_prompt(p, 2);
-    help(p, "Press <tab><enter> for All for product lines");
-    bracket(p, 25, 30);
-    ListKeyIn in;
-    in.list = &p.lines;
-    in.count = static_cast<int>(p.lines.size());
-    in.rest_row = 23;
-    in.rest_column = 26;
-    in.entry_row = prompt_row(2);
-    in.entry_column = prompt_column(p, 2);
-    in.key_width = 3;
-    in.key_length = 3;
-    in.upper_case = -1;
-    in.blank_ok = -1;
-    in.program_code = "ZQTR";
-    in.value = value;
-    const ListKeyOut out = EnterListKey(r, in);
+    ShowHelpLine(r, "Press <tab><enter> for All for product lines");
+    const ListKeyOut out = EnterListAnswer(p, 2, p.lines, 3, true, value);
     if (is_exit(p, out.exit_key)) return Move::Leave;
     value = PadRight(out.value, 3).substr(0, 3);
     if (blank(value)) {
@@ -303,8 +257,8 @@ Move CodePrompt(Program& p, int k) {
   const bool start = k == 3;
   CodeAnswer& answer = start ? p.start : p.end;
   show_prompt(p, k);
-  help(p, start ? "Press <tab><enter> for first product code" : "Press <tab><enter> for last product code");
-  bracket(p, 25, 35);
+  ShowHelpLine(p.r, start ? "Press <tab><enter> for first product code" : "Press <tab><enter> for last product code");
+  ShowBracket(p.r, 25, 35);
   // Looked up in the division selected now; blank is resolved again when the pass runs.
   p.index_count = r.files().checked_count(kIndexFile, FileTable::CountRule::AtMost);
   ProductCodeEntryIn in;
@@ -338,8 +292,8 @@ Move VendorPrompt(Program& p) {
   std::string value = p.all_vendors ? std::string(6, ' ') : p.vendor;
   for (;;) {
     show_prompt(p, 5);
-    help(p, "Press <tab><enter> for all vendors");
-    bracket(p, 24, 30);
+    ShowHelpLine(p.r, "Press <tab><enter> for all vendors");
+    ShowBracket(p.r, 24, 30);
     CodeEntryIn in;
     in.key_length = 6;
     in.index_file = kVendorIndexFile;
@@ -397,7 +351,7 @@ Move RatePrompt(Program& p, int k) {
   if (is_exit(p, out.exit_key)) return Move::Leave;
   text = trimmed(out.value);
   const std::string shown = RightJustify(text, 6);
-  const float rate = static_cast<float>(number_of(shown));
+  const float rate = static_cast<float>(TextToNumber(shown));
   if (old) {
     p.old_rate = rate;
     show_sentence(p, k, rate != 0 ? "Change " + p.tax + " rate from " + shown + "%" : "Change " + p.tax + " for all items");

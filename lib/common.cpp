@@ -130,6 +130,12 @@ std::string IntegerToText(int n, int width) {
   return Cut(t, width);
 }
 
+double TextToNumber(const std::string& text) {
+  const char* s = text.c_str();
+  while (*s == ' ') ++s;
+  return std::strtod(s, nullptr);
+}
+
 double MaxDouble(double a, double b) { return a > b ? a : b; }
 
 std::string DottedDate(const std::string& yymmdd) {

@@ -25,6 +25,8 @@ std::string SingleToText4(float x, int width);
 std::string IntegerToText(int n, int width);
 
 double MaxDouble(double a, double b);
+// The number a typed text begins with, leading blanks skipped; 0 when it begins with none.
+double TextToNumber(const std::string& text);
 // "yymmdd" as "yy.mm.dd".
 std::string DottedDate(const std::string& yymmdd);
 // yy is a year of the 1900s.

@@ -41,11 +41,7 @@ class ZqmtOnATerminal : public ::testing::Test {
 
   // Waits until the row shows the text; the screen in the message when it does not.
   ::testing::AssertionResult row_shows(TmuxSession& t, int row, const std::string& text) {
-    if (t.wait_for([&] {
-          const auto rows = t.rows();
-          return static_cast<int>(rows.size()) >= row && rows[static_cast<size_t>(row - 1)].find(text) != std::string::npos;
-        }))
-      return ::testing::AssertionSuccess();
+    if (t.wait_for_row(row, text)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "row " << row << " never showed \"" << text << "\":\n" << t.text();
   }
 

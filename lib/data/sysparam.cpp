@@ -12,6 +12,12 @@
 
 namespace cvx {
 
+bool DivisionInTable(const ContextBlock& cb, const std::string& division) {
+  for (int i = 1; i <= cb.division_count && i < static_cast<int>(cb.division_table.size()); ++i)
+    if (cb.division_table[i].substr(0, 2) == division) return true;
+  return false;
+}
+
 namespace {
 
 void open_sysparam(Run& r, int n) { r.files().open(n, DataFileName(r.cb, "SYSPARAM"), kSysparamRecordLength); }

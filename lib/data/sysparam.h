@@ -9,6 +9,10 @@
 namespace cvx {
 
 class Run;
+struct ContextBlock;
+
+// True when one of the block's division_table entries 1..division_count has the division's code.
+bool DivisionInTable(const ContextBlock& cb, const std::string& division);
 
 // Reads the division records into the context block's division table (division_count and entries
 // 1..count) and returns the distinct divisions, each the first list_width characters of its first

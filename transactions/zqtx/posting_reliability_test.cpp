@@ -1,7 +1,4 @@
 // Several stations posting to the same items at once, as separate processes on one data directory.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +7,7 @@
 #include "lib/common.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
+#include "platform/process_test_support.h"
 #include "transactions/zqtx/posting.h"
 #include "transactions/zqtx/test_support.h"
 
@@ -17,11 +15,6 @@ namespace cvx::zqtx {
 namespace {
 
 using namespace zqtx_test;
-
-struct RealClockStation : TestStation {
-  explicit RealClockStation(const TestStation& same) : TestStation(same, 0) { clock_ = &system_clock; }
-  SystemClock system_clock;
-};
 
 constexpr int kStations = 4;
 constexpr int kLinesEach = 250;
@@ -88,36 +81,16 @@ TEST(PostingReliability, FourStationsPostingAtOnceLoseNothing) {
   constexpr float kOpening = 5000;
   write_items(st, {{"ALPHA", "01", kOpening, 1.0}, {"BETA", "01", kOpening, 1.0}, {"GAMMA", "01", kOpening, 1.0}});
 
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  std::vector<pid_t> pids;
-  for (int s = 0; s < kStations; ++s) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      ::close(go[1]);
-      char b;
-      int rc = 9;
-      if (::read(go[0], &b, 1) == 0) {  // the parent closes the pipe: all start together
-        try {
-          rc = post_as_station(st, s);
-        } catch (const ProgramEnd&) {
-          rc = 3;
-        } catch (...) {
-          rc = 4;
-        }
+  std::vector<std::function<int()>> stations;
+  for (int s = 0; s < kStations; ++s)
+    stations.push_back([&st, s] {
+      try {
+        return post_as_station(st, s);
+      } catch (const ProgramEnd&) {
+        return 3;
       }
-      _exit(rc);
-    }
-    pids.push_back(pid);
-  }
-  ::close(go[0]);
-  ::close(go[1]);
-  for (pid_t pid : pids) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+    });
+  for (const int code : RunStationsTogether(stations)) EXPECT_EQ(code, 0);
 
   // What every station posted, by item.
   double delta[3] = {0, 0, 0}, sold[3] = {0, 0, 0}, received[3] = {0, 0, 0}, lines[3] = {0, 0, 0};

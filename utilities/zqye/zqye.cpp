@@ -161,6 +161,7 @@ std::vector<PlannedItem> PlanRoll(Run& r, int32_t index_count, int32_t item_coun
       plan.push_back(it);
     }
   }
+  flush_screen_now(r);
   std::sort(plan.begin(), plan.end(), [](const PlannedItem& a, const PlannedItem& b) { return a.record < b.record; });
   return plan;
 }

@@ -1,7 +1,6 @@
 #include "utilities/zqpg/zqpg.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "lib/frame/host.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_names.h"
+#include "platform/test_processes.h"
 #include "platform/test_station.h"
 
 namespace cvx {
@@ -301,26 +301,6 @@ TEST_F(Purge, ACutOffAfterEveryPostingEmptiesTheHistory) {
 
 // ---- A stop at any write ----
 
-int StoppedPurge(TestStation& data, int k) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int rc = 0;
-    try {
-      FaultStation st(data);
-      ContextBlock cb = block();
-      cvx::Run r(cb, st, "ZQPG");
-      st.fault.stop_before_write(k);
-      zqpg::PurgeHistory(r, "910228");
-    } catch (...) {
-      rc = 3;
-    }
-    _exit(rc);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(Purge, AStopDuringTheCopyLeavesINBKETAndAStopAfterItIsFinishedByTheNextStart) {
   const int32_t saved_block = zqpg::purge_block;
   zqpg::purge_block = 2;
@@ -342,7 +322,13 @@ TEST_F(Purge, AStopDuringTheCopyLeavesINBKETAndAStopAfterItIsFinishedByTheNextSt
     SCOPED_TRACE("stopped before write " + std::to_string(k));
     write_data();
     ::unlink(st.data_file("INBKET.NEW").c_str());
-    ASSERT_EQ(StoppedPurge(st, k), FaultFileSystem::kStopExitCode);
+    ASSERT_EQ(RunStoppedBeforeWrite(st, k,
+                                    [](FaultStation& f) {
+                                      ContextBlock c = block();
+                                      cvx::Run r(c, f, "ZQPG");
+                                      zqpg::PurgeHistory(r, "910228");
+                                    }),
+              FaultFileSystem::kStopExitCode);
     // The next start finishes a complete copy at once; otherwise it drops the copy and asks, and
     // Esc leaves.
     TestStation again(st, 0);
@@ -366,27 +352,11 @@ TEST_F(Purge, AStopDuringTheCopyLeavesINBKETAndAStopAfterItIsFinishedByTheNextSt
 
 TEST_F(Purge, AStationHoldingINBKETMakesThePurgeWaitAndAsk) {
   write_data();
-  int go[2], ready[2];
-  ASSERT_EQ(pipe(go), 0);
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    TestStation other(st, 0);
-    std::unique_ptr<File> f;
-    char b = other.fs().open(st.data_file("INBKET.RND"), Share::Shared, false, &f) == FsStatus::Ok ? 'o' : 'x';
-    (void)!::write(ready[1], &b, 1);
-    (void)!::read(go[0], &b, 1);
-    _exit(0);
-  }
-  char b = 0;
-  ASSERT_EQ(::read(ready[0], &b, 1), 1);
-  ASSERT_EQ(b, 'o');
+  FileHeldElsewhere held(st, "INBKET.RND");
+  ASSERT_TRUE(held.held());
   const std::string before = data("INBKET.RND");
   EXPECT_THROW(run("{Enter}Y"), ScriptExhausted);
   EXPECT_NE(st.row(25).find("File is in use"), std::string::npos) << st.dump();
-  (void)!::write(go[1], &b, 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
   EXPECT_EQ(data("INBKET.RND"), before);
 }
 

@@ -1,7 +1,6 @@
 #include "utilities/zqye/zqye.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include "lib/frame/host.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_names.h"
+#include "platform/test_processes.h"
 #include "platform/test_station.h"
 
 namespace cvx {
@@ -288,26 +288,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- A stop at any write ----
 
-int StoppedRun(TestStation& data, int k) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int rc = 0;
-    try {
-      FaultStation st(data);
-      ContextBlock cb = block();
-      st.type("Y");
-      st.fault.stop_before_write(k);
-      run_program(st, cb, "ZQYE");
-    } catch (...) {
-      rc = 3;
-    }
-    _exit(rc);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(YearEnd, AStopAtAnyWriteIsFinishedOnceByTheNextStart) {
   const int32_t saved_block = zqye::roll_block;
   zqye::roll_block = 2;  // several item blocks
@@ -328,7 +308,13 @@ TEST_F(YearEnd, AStopAtAnyWriteIsFinishedOnceByTheNextStart) {
     SCOPED_TRACE("stopped before write " + std::to_string(k));
     write_data();
     ::unlink(st.data_file("INYEAR.NEW").c_str());
-    ASSERT_EQ(StoppedRun(st, k), FaultFileSystem::kStopExitCode);
+    ASSERT_EQ(RunStoppedBeforeWrite(st, k,
+                                    [](FaultStation& f) {
+                                      ContextBlock c = block();
+                                      f.type("Y");
+                                      run_program(f, c, "ZQYE");
+                                    }),
+              FaultFileSystem::kStopExitCode);
     // The next start: a journal is finished without a question; without one, the year end runs whole.
     TestStation again(st, 0);
     ContextBlock c = block();
@@ -343,29 +329,12 @@ TEST_F(YearEnd, AStopAtAnyWriteIsFinishedOnceByTheNextStart) {
 
 TEST_F(YearEnd, AStationHoldingASalesFileMakesTheJobWaitAndAsk) {
   write_data();
-  int go[2], ready[2];
-  ASSERT_EQ(pipe(go), 0);
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    TestStation other(st, 0);
-    std::unique_ptr<File> f;
-    const bool opened = other.fs().open(st.data_file("INSALE91.RND"), Share::Shared, false, &f) == FsStatus::Ok;
-    char b = opened ? 'o' : 'x';
-    (void)!::write(ready[1], &b, 1);
-    (void)!::read(go[0], &b, 1);
-    _exit(0);
-  }
-  char b = 0;
-  ASSERT_EQ(::read(ready[0], &b, 1), 1);
-  ASSERT_EQ(b, 'o');
+  FileHeldElsewhere held(st, "INSALE91.RND");
+  ASSERT_TRUE(held.held());
   const auto before = snapshot();
   st.type("Y");
   EXPECT_THROW(run_program(st, cb, "ZQYE"), ScriptExhausted);
   EXPECT_NE(st.row(25).find("File is in use"), std::string::npos) << st.dump();
-  (void)!::write(go[1], &b, 1);
-  int status = 0;
-  waitpid(pid, &status, 0);
   EXPECT_EQ(snapshot()["INVENTOR.RND"], before.at("INVENTOR.RND"));
   EXPECT_EQ(snapshot()["INSALE91.RND"], before.at("INSALE91.RND"));
 }

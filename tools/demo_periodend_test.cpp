@@ -13,7 +13,8 @@
 namespace cvx {
 namespace {
 
-// On the demo data a user closes the year, then purges the history before June 1995.
+// On the demo data a user closes the year, then purges the history before June 1995 (none yet: the
+// demo's history comes from its postings).
 TEST(DemoPeriodEnd, TheDemoYearClosesAndItsOldHistoryIsPurged) {
   TestStation st;
   demo::WriteDemoData(st.data_dir());
@@ -34,19 +35,16 @@ TEST(DemoPeriodEnd, TheDemoYearClosesAndItsOldHistoryIsPurged) {
   auto item = [&](int k) {
     return decode_item_record(read_host_file(st.data_file("INVENTOR.RND")).substr(static_cast<size_t>(k - 1) * 256, 256));
   };
-  EXPECT_EQ(item(2).sales_rec_year2, 2);
-  EXPECT_EQ(item(2).sales_rec_year3, 0);
+  EXPECT_EQ(item(22).sales_rec_year1, 2);
+  EXPECT_EQ(item(22).sales_rec_year2, 2);
+  EXPECT_EQ(item(22).sales_rec_year3, 0);
+  EXPECT_EQ(item(2).sales_rec_year2, 0);
 
   st.type("{Enter}Y");  // the default cut-off, 95.05.31
   EXPECT_EQ(run_program(st, cb, "ZQPG").target, "MENU");
   const std::string hist = read_host_file(st.data_file("INBKET.RND"));
-  ASSERT_EQ(hist.size(), 4 * kHistoryRecordLength);
-  for (int k = 2; k <= 4; ++k) {
-    EXPECT_EQ(item(k).history_first, k);
-    EXPECT_EQ(item(k).history_last, k);
-    EXPECT_EQ(decode_item_transaction_record(std::string_view(hist).substr(static_cast<size_t>(k - 1) * 200, 200)).posting_date,
-              "950601");
-  }
+  ASSERT_EQ(hist.size(), kHistoryRecordLength);
+  EXPECT_EQ(decode_history_header(hist).record_count, 0);
 }
 
 }  // namespace

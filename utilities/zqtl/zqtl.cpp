@@ -151,14 +151,16 @@ void SetUpCentralWarehouse(Run& r) {
 
   ft.open(kSwitchInventoryFile, DataFileName(cb, "INVENTOR"), kItemRecordLength);
   std::string central = PadRight(decode_inventory_header(CurrentHeader(r, kSwitchInventoryFile)).central_division, 2);
-  const std::string flag = ReadCentralWarehouseFlag(r, kSysparamFile);
+  // Any flag but "N" (a blank one too) is shown as "Y".
+  const bool flag_no = ft.records_in_file(kSysparamFile) >= kSystemSwitchRecordNumber &&
+                       ft.read(kSysparamFile, kSystemSwitchRecordNumber)[27] == 'N';
 
   auto finish = [&] {
     RestoreScreenArea(r, 7, 10, saved);
     close_files();
   };
 
-  const EditFieldOut answer = AskAnswer(r, 11, 61, flag == "N" ? "N" : "Y");
+  const EditFieldOut answer = AskAnswer(r, 11, 61, flag_no ? "N" : "Y");
   if (answer.exit_key == cb.key_exit) return finish();
   const std::string yes_no = answer.value.substr(0, 1) == "Y" ? "Y" : "N";
   cb.central_warehouse = yes_no;

@@ -55,16 +55,8 @@ constexpr size_t kListLen = 64;
 constexpr const char* kListTag = "RENAME";
 constexpr size_t kListNames = 6;
 
-void put(Run& r, int row, int col, const std::string& text) {
-  r.scr().locate(row, col);
-  r.scr().print(text);
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+void put(Run& r, int row, int col, const std::string& text) { PutText(r, row, col, text); }
+std::string repeat(const std::string& s, int n) { return Repeat(s, n); }
 
 std::string_view record_at(const std::string& block, size_t len, int32_t k) {
   return std::string_view(block).substr(static_cast<size_t>(k - 1) * len, len);
@@ -146,6 +138,24 @@ void HoldIndexAndItems(Run& r) {
       MendStoppedAdd(r, px);
     if (!MergeOverflowFirst(r, px)) return;
   }
+}
+
+struct ScreenLine {
+  int row;
+  const char* text;
+};
+
+// The framed explanation screen of the two removals.
+void DrawRemovalScreen(Run& r, int title_column, const std::string& title, std::initializer_list<ScreenLine> lines) {
+  ContextBlock& cb = r.cb;
+  Screen& s = r.scr();
+  s.color(cb.colour_text, cb.colour_background);
+  s.cls();
+  DrawScreenFrame(r, 1, 19);
+  s.color(cb.colour_text, cb.colour_background);
+  put(r, 3, title_column, title);
+  put(r, 4, title_column, repeat(cb.box3_chars[1], static_cast<int>(title.size())));
+  for (const ScreenLine& l : lines) put(r, l.row, 4, l.text);
 }
 
 void ShowProgress(Run& r, std::string_view entry, bool division = true) {
@@ -357,18 +367,13 @@ bool RebuildWithoutDeletedItems(Run& r, RebuildCounts* counts) {
 void RemoveDeletedItems(Run& r) {
   ContextBlock& cb = r.cb;
   Screen& s = r.scr();
-  s.color(cb.colour_text, cb.colour_background);
-  s.cls();
-  DrawScreenFrame(r, 1, 19);
-  s.color(cb.colour_text, cb.colour_background);
-  put(r, 3, 23, "Removed Deleted Inventory Records");
-  put(r, 4, 23, repeat(cb.box3_chars[1], 33));
-  put(r, 7, 4, "This routine goes through the inventory file and physically removes the");
-  put(r, 8, 4, "records that have been marked deleted.");
-  put(r, 10, 4, "It is good practice to backup your data before proceeding.");
-  put(r, 12, 4, "Other users could be locked out for a considerable amount of time.");
-  put(r, 13, 4, "Please ensure no one is using the system while the removal program is");
-  put(r, 14, 4, "running.");
+  DrawRemovalScreen(r, 23, "Removed Deleted Inventory Records",
+                    {{7, "This routine goes through the inventory file and physically removes the"},
+                     {8, "records that have been marked deleted."},
+                     {10, "It is good practice to backup your data before proceeding."},
+                     {12, "Other users could be locked out for a considerable amount of time."},
+                     {13, "Please ensure no one is using the system while the removal program is"},
+                     {14, "running."}});
   std::string answer;
   int column = 0;
   AskYesNo(r, "Are you sure you want to continue", 22, column, 1, answer, cb.colour_message);
@@ -386,18 +391,13 @@ void RemoveDivisionProducts(Run& r) {
   ContextBlock& cb = r.cb;
   Screen& s = r.scr();
   FileTable& ft = r.files();
-  s.color(cb.colour_text, cb.colour_background);
-  s.cls();
-  DrawScreenFrame(r, 1, 19);
-  s.color(cb.colour_text, cb.colour_background);
-  put(r, 3, 18, "Remove all products for a selected division");
-  put(r, 4, 18, repeat(cb.box3_chars[1], 43));
-  put(r, 6, 4, "This routine goes through the inventory file and removes all products");
-  put(r, 7, 4, "belonging to a divisional warehouse.");
-  put(r, 9, 4, "It is good practice to backup your data before proceeding.");
-  put(r, 11, 4, "Other users could be locked out for a considerable amount of time.");
-  put(r, 12, 4, "Please ensure no one is using the system while the removal program is");
-  put(r, 13, 4, "running.");
+  DrawRemovalScreen(r, 18, "Remove all products for a selected division",
+                    {{6, "This routine goes through the inventory file and removes all products"},
+                     {7, "belonging to a divisional warehouse."},
+                     {9, "It is good practice to backup your data before proceeding."},
+                     {11, "Other users could be locked out for a considerable amount of time."},
+                     {12, "Please ensure no one is using the system while the removal program is"},
+                     {13, "running."}});
   std::string answer;
   int column = 0;
   AskYesNo(r, "Are you sure you want to continue", 22, column, 1, answer, 0);
@@ -406,25 +406,7 @@ void RemoveDivisionProducts(Run& r) {
   put(r, 16, 10, "Enter the division code:    - ");
   const std::vector<std::string> divisions = LoadDivisionTable(r, kSysparamFile, 22);
   std::string division = PadRight(cb.division, 2);
-  for (;;) {
-    ListKeyIn k;
-    k.list = &divisions;
-    k.count = static_cast<int>(divisions.size());
-    k.rest_row = 16;
-    k.rest_column = 40;
-    k.entry_row = 16;
-    k.entry_column = 35;
-    k.key_width = 2;
-    k.key_length = 2;
-    k.upper_case = -1;
-    k.program_code = "ZQTL";
-    k.value = division;
-    const ListKeyOut out = EnterListKey(r, k);
-    if (out.exit_key == cb.key_exit) return;
-    division = PadRight(out.value, 2);
-    if (out.found && division != "  ") break;
-    r.kb().bell();
-  }
+  if (!EnterListedDivision(r, divisions, 16, 35, 16, 40, division)) return;
   column = 4;
   AskYesNo(r, "Are you sure you wish to delete all items for division '" + division + "'", 16, column, 1, answer, 0);
   if (answer != "Y") return;

@@ -106,6 +106,14 @@ struct Fixture {
     after["INVENTOR.RND"] = encode(h) + encode(a) + encode(c) + encode(d);
   }
 
+  // A sixth item, record 7, whose key is still in INOVER.
+  void add_overflow_item(const TestStation& st, const std::string& code, const std::string& division) const {
+    std::string inventor = before.at("INVENTOR.RND") + encode(fixture_item(code, division, "", 0, 0, 0, 0));
+    codec::put_i16(inventor, 0, 6);
+    write_host_file(st.data_file("INVENTOR.RND"), inventor);
+    write_index(const_cast<TestStation&>(st), "INOVER.RND", {entry(code, division, 7)});
+  }
+
   void write(const TestStation& st) const {
     for (const auto& [name, bytes] : before) write_host_file(st.data_file(name), bytes);
     write_host_file(st.data_file("INOVER.RND"), "");
@@ -156,10 +164,7 @@ TEST(ZqtlRemoveDeletedItems, KeysStillInTheOverflowAreMergedFirst) {
   Fixture f;
   f.write(s.st);
   // F was added after the last merge: its key is in INOVER only.
-  std::string inventor = f.before["INVENTOR.RND"] + encode(fixture_item("F", "01", "", 0, 0, 0, 0));
-  codec::put_i16(inventor, 0, 6);
-  write_host_file(s.st.data_file("INVENTOR.RND"), inventor);
-  write_index(s.st, "INOVER.RND", {entry("F", "01", 7)});
+  f.add_overflow_item(s.st, "F", "01");
   s.run("1YM");
   ASSERT_FALSE(s.exhausted) << s.st.dump();
   EXPECT_EQ(keys_of(entries_of(s.st, "INDEX.RND")), "A/01/2 C/01/3 D/02/4 E/01/-1 F/01/5 VA/01/2 VX/01/3 VX/02/4 ");
@@ -365,10 +370,7 @@ TEST(ZqtlRemoveDivisionProducts, MarksTheDivisionAndRemovesItThroughEntryOne) {
   Fixture f;
   f.write(s.st);
   // G of division 02 is still in the overflow: it is merged and marked too.
-  std::string inventor = f.before["INVENTOR.RND"] + encode(fixture_item("G", "02", "", 0, 0, 0, 0));
-  codec::put_i16(inventor, 0, 6);
-  write_host_file(s.st.data_file("INVENTOR.RND"), inventor);
-  write_index(s.st, "INOVER.RND", {entry("G", "02", 7)});
+  f.add_overflow_item(s.st, "G", "02");
   const RunResult res = s.run("8Y{Tab}02{Enter}Y YM");
   ASSERT_FALSE(s.exhausted) << s.st.dump();
   EXPECT_EQ(res.target, "MENU");
@@ -407,19 +409,7 @@ TEST(ZqtlRemoveDivisionProducts, AnItemAddedElsewhereMeanwhileIsKept) {
   f.write(s.st);
   // Before the division is confirmed another process adds an item to division 01.
   s.st.hooked.at = 6;  // "8", "Y", Tab, "0", "2", Enter, then the confirmation
-  s.st.hooked.hook = [&] {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      TestStation shared(s.st, 0);
-      shared.type("NEW1{Enter}Y" + new_item_keys("ELSEWHERE") + "Y{Esc}");
-      ContextBlock cb = zqmt_test::block();
-      const RunResult res = run_program(shared, cb, "ZQMT", run_zqmt);
-      _exit(res.target == "MENU" ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  };
+  s.st.hooked.hook = [&] { EXPECT_TRUE(AddItemInAnotherProcess(s.st, "NEW1", "ELSEWHERE")); };
   s.run("8Y{Tab}02{Enter}Y YM");
   ASSERT_FALSE(s.exhausted) << s.st.dump();
   EXPECT_EQ(keys_of(entries_of(s.st, "INDEX.RND")), "A/01/2 C/01/3 E/01/-1 NEW1/01/4 VA/01/2 VX/01/3 ");

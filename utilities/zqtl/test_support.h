@@ -2,6 +2,9 @@
 // types a script into ZQTL, and what the terminal showed on the way.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -76,6 +79,23 @@ struct Session {
     return false;
   }
 };
+
+// Item maintenance in another process on the same data directory adds an item to division 01 and
+// leaves; true when it got back to the menu.
+inline bool AddItemInAnotherProcess(const TestStation& shared, const std::string& code,
+                                    const std::string& description) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    TestStation other(shared, 0);
+    other.type(code + "{Enter}Y" + new_item_keys(description) + "Y{Esc}");
+    ContextBlock cb = zqmt_test::block();
+    const RunResult res = run_program(other, cb, "ZQMT", run_zqmt);
+    _exit(res.target == "MENU" ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 inline std::string bytes_of(const TestStation& st, const std::string& file) {
   return read_host_file(st.data_file(file));

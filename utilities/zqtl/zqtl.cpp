@@ -41,16 +41,8 @@ constexpr size_t kBarCodeType = 14;
 constexpr size_t kBarCodeTypeWidth = 8;
 constexpr size_t kMultiplierPriced = 237;
 
-void put(Run& r, int row, int col, const std::string& text) {
-  r.scr().locate(row, col);
-  r.scr().print(text);
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+void put(Run& r, int row, int col, const std::string& text) { PutText(r, row, col, text); }
+std::string repeat(const std::string& s, int n) { return Repeat(s, n); }
 
 // A double-line box in the frame colour with a shadow of character 176 in the message colour on
 // black down its right side and along the row below it.
@@ -103,6 +95,17 @@ void ChangeHeader(Run& r, int n, Change&& change) {
 
 }  // namespace
 
+void PutText(Run& r, int row, int col, const std::string& text) {
+  r.scr().locate(row, col);
+  r.scr().print(text);
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 std::string TaxWord(const ContextBlock& cb) {
   if (cb.country_code == "B") return "VAT";
   if (cb.country_code == "C") return "GST";
@@ -111,6 +114,27 @@ std::string TaxWord(const ContextBlock& cb) {
 
 std::string SalesYearCode(const ContextBlock& cb, int y) {
   return PadRight(cb.sales_year_labels[static_cast<size_t>(y - 1)], 2).substr(0, 2);
+}
+
+bool EnterListedDivision(Run& r, const std::vector<std::string>& divisions, int row, int column, int rest_row,
+                         int rest_column, std::string& division) {
+  for (;;) {
+    ListKeyIn k;
+    k.list = &divisions;
+    k.count = static_cast<int>(divisions.size());
+    k.rest_row = rest_row;
+    k.rest_column = rest_column;
+    k.entry_row = row;
+    k.entry_column = column;
+    k.upper_case = -1;
+    k.program_code = "ZQTL";
+    k.value = division;
+    const ListKeyOut out = EnterListKey(r, k);
+    if (out.exit_key == r.cb.key_exit) return false;
+    division = PadRight(out.value, 2);
+    if (out.found && division != "  ") return true;
+    r.kb().bell();
+  }
 }
 
 // ---- Entry 2 ----
@@ -169,26 +193,7 @@ void SetUpCentralWarehouse(Run& r) {
     put(r, 11, 61, "Yes");
     put(r, 12, 20, "Enter central warehouse division ");
     put(r, 14, 23, "[" + std::string(29, ' ') + "]");
-    // Only a division of the list is taken, whatever key left the field.
-    for (;;) {
-      ListKeyIn k;
-      k.list = &divisions;
-      k.count = static_cast<int>(divisions.size());
-      k.rest_row = 14;
-      k.rest_column = 24;
-      k.entry_row = 12;
-      k.entry_column = 54;
-      k.key_width = 2;
-      k.key_length = 2;
-      k.upper_case = -1;
-      k.program_code = "ZQTL";
-      k.value = central;
-      const ListKeyOut out = EnterListKey(r, k);
-      if (out.exit_key == cb.key_exit) return finish();
-      central = PadRight(out.value, 2);
-      if (out.found && central != "  ") break;
-      r.kb().bell();
-    }
+    if (!EnterListedDivision(r, divisions, 12, 54, 14, 24, central)) return finish();
     put(r, 14, 23, std::string(31, ' '));
   } else {
     put(r, 11, 61, "No");
@@ -292,7 +297,7 @@ void SetFeatureSwitches(Run& r) {
     now[kPriceMultiplierOn] = multiplier ? 'N' : 'Y';
     if (multiplier && ft.records_in_file(n) > 0) {
       // Cancelled: no item stays priced by the multiplier, deleted ones included.
-      const int32_t items = ft.checked_count(n, FileTable::CountRule::Exact);
+      const int32_t items = ft.checked_count(n, FileTable::CountRule::AtMost);
       flush_screen_now(r);
       constexpr int32_t kBlock = 1024;
       for (int32_t first = 2; first <= items + 1; first += kBlock) {

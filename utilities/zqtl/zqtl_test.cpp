@@ -1,8 +1,5 @@
 // The utilities program as a user meets it: the menu and its ways out, the central warehouse and
 // the feature switches, with the bytes each writes.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "formats/codec.h"
@@ -190,19 +187,7 @@ TEST(ZqtlCentralWarehouse, AnItemAddedElsewhereWhileTheQuestionsAreOpenIsKept) {
   write_host_file(s.st.data_file("INOVER.RND"), "");
   // Before the confirmation is read another process adds an item through item maintenance.
   s.st.hooked.at = 6;  // "2", "Y", Tab, "0", "2", Enter, then the confirmation
-  s.st.hooked.hook = [&] {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      TestStation shared(s.st, 0);
-      shared.type("NEW1{Enter}Y" + new_item_keys("ELSEWHERE") + "Y{Esc}");
-      ContextBlock cb = zqmt_test::block();
-      const RunResult res = run_program(shared, cb, "ZQMT", run_zqmt);
-      _exit(res.target == "MENU" ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  };
+  s.st.hooked.hook = [&] { EXPECT_TRUE(AddItemInAnotherProcess(s.st, "NEW1", "ELSEWHERE")); };
   const RunResult res = s.run("2Y{Tab}02{Enter}YM");
   ASSERT_FALSE(s.exhausted) << s.st.dump();
   const InventoryHeader h = header_of(s.st);

@@ -30,18 +30,12 @@
 #include "lib/screen/product_code_entry.h"
 #include "lib/screen/screen_areas.h"
 #include "lib/screen/shell_escape.h"
+#include "utilities/zqtl/zqtl_files.h"
 
 namespace cvx::zqtl {
 
 namespace {
 
-// ZQTL's numbers of the files these jobs open.
-constexpr int kIndexFile = 2;
-constexpr int kOverflowFile = 3;
-constexpr int kInventoryFile = 4;
-constexpr int kProductLineFile = 7;
-constexpr int kCustomerFile = 11;
-constexpr int kVendorFile = 12;
 // The files a reset deletes, held from before the pass until they are gone.
 constexpr int kHeldSalesFile[3] = {15, 16, 17};
 constexpr int kHeldHistoryFile = 18;

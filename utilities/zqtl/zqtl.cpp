@@ -21,6 +21,7 @@
 #include "lib/screen/program_menu.h"
 #include "lib/screen/screen_areas.h"
 #include "utilities/zqtl/remove_items.h"
+#include "utilities/zqtl/resets.h"
 #include "utilities/zqtl/zqtl_files.h"
 
 namespace cvx {
@@ -352,8 +353,8 @@ std::vector<MenuEntry> MenuTable(const ContextBlock& cb) {
       {"Remove deleted items from inventory file", RemoveDeletedItems, nullptr, ""},
       {"Set up central warehouse", SetUpCentralWarehouse, nullptr, ""},
       {"Price multiplier and vendor product code", SetFeatureSwitches, nullptr, ""},
-      {"Reset selected inventory amounts to zero", nullptr, nullptr, ""},
-      {"Revise inventory information", nullptr, nullptr, ""},
+      {"Reset selected inventory amounts to zero", ResetInventoryAmounts, nullptr, ""},
+      {"Revise inventory information", ReviseInventory, nullptr, ""},
       {"Update product lines", EditProductLines, nullptr, ""},
       {"Create multidivisional inventory", nullptr, "ZQMD", "Loading multidivisional inventory program"},
       {"Remove all products for a selected division", RemoveDivisionProducts, nullptr, ""},

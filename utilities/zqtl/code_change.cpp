@@ -309,7 +309,7 @@ void replace_codes(Run& r, const CodeFile& f, const CodePair& pair, Progress& pr
 
 // The replacement, from the checks to the end. False when a code that names a file, or the new
 // code, refused it with nothing changed.
-bool run_change(Run& r, const CodePair& pair, bool resuming) {
+bool run_change(Run& r, ProductIndex& px, const CodePair& pair, bool resuming) {
   FileTable& ft = r.files();
   const std::vector<std::string> years = year_codes(r);
   const std::vector<std::string> divisions = division_codes(r);
@@ -319,10 +319,7 @@ bool run_change(Run& r, const CodePair& pair, bool resuming) {
   const std::vector<CodeFile> files = code_files(r, years, divisions);
 
   // No station may read the index while it is replaced, nor add to it until the codes are done.
-  ft.close(kIndexFile);
-  ft.close(kOverflowFile);
-  OpenForBulkJob(r, kIndexFile, "INDEX", kEntry);
-  OpenForBulkJob(r, kOverflowFile, "INOVER", kEntry);
+  HoldProductIndex(r, px);
   // Another station may have given an item the code since it was asked.
   if (!resuming && code_on_file(r, pair.new_code)) {
     ShowMessageAndWait(r, "Code is already on file.", 20, r.cb.colour_message);
@@ -468,7 +465,7 @@ void ChangeProductCode(Run& r) {
     put(r, 20, 20, "Working on file [        ] record [      ]");
     put(r, 22, 23, "Terminal will beep when finished.");
     flush_screen_now(r);
-    if (run_change(r, *pair, resuming)) r.kb().bell();
+    if (run_change(r, px, *pair, resuming)) r.kb().bell();
     r.scr().color(cb.colour_text, cb.colour_background);
   }
   close_files(r);

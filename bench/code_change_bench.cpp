@@ -11,6 +11,7 @@
 #include "formats/inventor.h"
 #include "formats/sysparam.h"
 #include "lib/base/run.h"
+#include "lib/data/sysparam_test_support.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_station.h"
 #include "utilities/zqmd/zqmd.h"
@@ -30,25 +31,8 @@ ContextBlock block() {
   cb.data_drive = "F";
   cb.data_path = "\\";
   cb.division = "01";
-  for (int y = 0; y < 3; ++y) {
-    std::string fy(kSysparamRecordLength, ' ');
-    fy[0] = '@';
-    codec::put_text(fy, 67, 2, std::to_string(90 + y));
-    cb.fiscal_year_records[static_cast<size_t>(y)] = fy;
-  }
+  testing_support::set_fiscal_years(cb);
   return cb;
-}
-
-void write_sysparam(TestStation& st) {
-  std::string out(kSysparamRecordLength, ' ');
-  codec::put_i16(out, 0, 2);
-  out += std::string(5 * kSysparamRecordLength, ' ');
-  for (const char* d : {"01", "02"}) {
-    DivisionRecord rec;
-    rec.division_code = d;
-    out += encode(rec);
-  }
-  write_host_file(st.data_file("SYSPARAM.RND"), out);
 }
 
 // items in division 01, indexed in code order.
@@ -82,7 +66,7 @@ void write_code_file(TestStation& st, const char* name, size_t length, int count
 
 void BM_ChangeProductCode(benchmark::State& state) {
   TestStation st;
-  write_sysparam(st);
+  testing_support::write_sysparam(st, {"01", "02"});
   write_items(st, 32767);
   write_code_file(st, "INBKET.RND", 200, 4, 200000, 0);
   for (const char* y : {"INSALE90.RND", "INSALE91.RND", "INSALE92.RND"}) write_code_file(st, y, 400, 2, 32767, 0);
@@ -105,7 +89,7 @@ BENCHMARK(BM_ChangeProductCode)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_CopyDivision(benchmark::State& state) {
   TestStation st;
-  write_sysparam(st);
+  testing_support::write_sysparam(st, {"01", "02"});
   for (auto _ : state) {
     state.PauseTiming();
     write_items(st, 16000);

@@ -1,9 +1,6 @@
 #include "utilities/zqmd/zqmd.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -12,6 +9,8 @@
 #include "formats/inventor.h"
 #include "formats/sysparam.h"
 #include "lib/common.h"
+#include "lib/data/index_file_test_support.h"
+#include "lib/data/sysparam_test_support.h"
 #include "lib/frame/host.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_station.h"
@@ -30,18 +29,13 @@ ContextBlock block() {
   return cb;
 }
 
-void write_sysparam(TestStation& st, const std::vector<std::string>& divisions) {
-  std::string out(kSysparamRecordLength, ' ');
-  codec::put_i16(out, 0, static_cast<int16_t>(divisions.size()));
-  out += std::string(5 * kSysparamRecordLength, ' ');
-  for (const std::string& d : divisions) {
-    DivisionRecord rec;
-    rec.division_code = d;
-    rec.division_title = "DIVISION " + d;
-    out += encode(rec);
-  }
-  write_host_file(st.data_file("SYSPARAM.RND"), out);
+using testing_support::write_sysparam;
+
+IndexEntry entry(const std::string& code, const std::string& division, int record) {
+  return testing_support::index_entry(code, division, record);
 }
+std::string index_bytes(const std::vector<IndexEntry>& entries) { return testing_support::index_file_bytes(entries, "HEADER BYTES14"); }
+std::string keys_of(const std::string& index) { return testing_support::index_keys(index); }
 
 ItemRecord item(const std::string& code, const std::string& division, const std::string& vendor_code = "") {
   ItemRecord it = new_item_record(code, division, "U", 0);
@@ -65,16 +59,6 @@ ItemRecord item(const std::string& code, const std::string& division, const std:
   it.history_last = 12;
   it.serial_first = 13;
   return it;
-}
-
-IndexEntry entry(const std::string& code, const std::string& division, int record) {
-  return {PadRight(code, 12), division, static_cast<int16_t>(record)};
-}
-
-std::string index_bytes(const std::vector<IndexEntry>& entries) {
-  std::string out = encode(IndexHeader{static_cast<int16_t>(entries.size()), "HEADER BYTES14"});
-  for (const IndexEntry& e : entries) out += encode(e);
-  return out;
 }
 
 void write_items(TestStation& st, const std::vector<ItemRecord>& items) {
@@ -106,18 +90,6 @@ RunResult run_zqmd_on(TestStation& st, const std::string& keys, ContextBlock cb 
 }
 
 constexpr const char* kCopyKeys = "{Enter}{Tab}02{Enter}Y";
-
-std::string keys_of(const std::string& index) {
-  std::string out;
-  const int n = codec::get_i16(index, 0);
-  for (int i = 1; i <= n; ++i) {
-    const IndexEntry e = decode_index_entry(index.substr(static_cast<size_t>(i) * kIndexRecordLength, kIndexRecordLength));
-    std::string c = e.key_code;
-    c.erase(c.find_last_not_of(' ') + 1);
-    out += c + "/" + e.key_division + "/" + std::to_string(e.item_record) + " ";
-  }
-  return out;
-}
 
 ItemRecord item_at(const TestStation& st, int k) {
   const std::string inv = read_host_file(st.data_file("INVENTOR.RND"));
@@ -246,21 +218,11 @@ TEST(Zqmd, ExitAtAPromptAndNoToTheQuestionChangeNothing) {
 
 // ZQMD on a station that ends the process just before its k-th write (0: none).
 int zqmd_in_child(const TestStation& st, int k) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int rc = 0;
-    try {
-      FaultStation fs(st);
-      if (k > 0) fs.fault.stop_before_write(k);
-      run_zqmd_on(fs, kCopyKeys);
-    } catch (...) {
-      rc = 3;
-    }
-    ::_exit(rc);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunInChildProcess([&] {
+    FaultStation fs(st);
+    if (k > 0) fs.fault.stop_before_write(k);
+    run_zqmd_on(fs, kCopyKeys);
+  });
 }
 
 TEST(ZqmdStops, ARunStoppedAtAnyWriteIsCompletedByTheNextWithEveryItemCopiedOnce) {

@@ -1,9 +1,6 @@
 #include "utilities/zqtl/code_change.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -13,6 +10,8 @@
 #include "formats/sysparam.h"
 #include "lib/base/run.h"
 #include "lib/common.h"
+#include "lib/data/index_file_test_support.h"
+#include "lib/data/sysparam_test_support.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_station.h"
 
@@ -25,29 +24,19 @@ ContextBlock block() {
   cb.data_path = "\\";
   cb.division = "01";
   cb.file_wait_seconds = 1;
-  for (int y = 0; y < 3; ++y) {
-    std::string fy(kSysparamRecordLength, ' ');
-    fy[0] = '@';
-    codec::put_text(fy, 67, 2, std::to_string(90 + y));
-    cb.fiscal_year_records[static_cast<size_t>(y)] = fy;
-  }
+  testing_support::set_fiscal_years(cb);
   return cb;
 }
 
 std::string code12(const std::string& c) { return PadRight(c, 12); }
 
-void write_sysparam(TestStation& st, const std::vector<std::string>& divisions) {
-  std::string out(kSysparamRecordLength, ' ');
-  codec::put_i16(out, 0, static_cast<int16_t>(divisions.size()));
-  out += std::string(5 * kSysparamRecordLength, ' ');
-  for (const std::string& d : divisions) {
-    DivisionRecord rec;
-    rec.division_code = d;
-    rec.division_title = "DIVISION " + d;
-    out += encode(rec);
-  }
-  write_host_file(st.data_file("SYSPARAM.RND"), out);
+using testing_support::write_sysparam;
+
+IndexEntry entry(const std::string& code, const std::string& division, int record) {
+  return testing_support::index_entry(code, division, record);
 }
+std::string index_bytes(const std::vector<IndexEntry>& entries) { return testing_support::index_file_bytes(entries, std::string(14, ' ')); }
+std::string keys_of(const std::string& index) { return testing_support::index_keys(index); }
 
 // A file of the table: the 12-character code fields at their offsets, the count's width.
 struct CodeFile {
@@ -90,16 +79,6 @@ ItemRecord item(const std::string& code, const std::string& division, const std:
   it.description = "ITEM " + code + " " + division;
   it.vendor_product_code = vendor_code;
   return it;
-}
-
-IndexEntry entry(const std::string& code, const std::string& division, int record) {
-  return {code12(code), division, static_cast<int16_t>(record)};
-}
-
-std::string index_bytes(const std::vector<IndexEntry>& entries) {
-  std::string out = encode(IndexHeader{static_cast<int16_t>(entries.size()), std::string(14, ' ')});
-  for (const IndexEntry& e : entries) out += encode(e);
-  return out;
 }
 
 // OLD held in divisions 01, 02 and 03; X of division 04 has OLD as its vendor code (an alias key);
@@ -159,18 +138,6 @@ bool was_shown(const TestStation& st, const std::string& text) {
     for (int row = 1; row <= kRows; ++row)
       if (shown.row_text(row).find(text) != std::string::npos) return true;
   return false;
-}
-
-std::string keys_of(const std::string& index) {
-  std::string out;
-  const int n = codec::get_i16(index, 0);
-  for (int i = 1; i <= n; ++i) {
-    const IndexEntry e = decode_index_entry(index.substr(static_cast<size_t>(i) * kIndexRecordLength, kIndexRecordLength));
-    std::string c = e.key_code;
-    c.erase(c.find_last_not_of(' ') + 1);
-    out += c + "/" + e.key_division + "/" + std::to_string(e.item_record) + " ";
-  }
-  return out;
 }
 
 TEST(CodeChange, RenamesTheCodeInEveryDivisionAndEveryFile) {
@@ -294,24 +261,14 @@ TEST(CodeChange, ADamagedCountStopsTheJobBeforeAnyWrite) {
 
 // The job on a station that ends the process just before its k-th write (0: no stop).
 int change_in_child(const TestStation& st, int k) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    int rc = 0;
-    try {
-      FaultStation fs(st);
-      if (k > 0) fs.fault.stop_before_write(k);
-      fs.type("OLD{Enter}NEW{Enter}Y");
-      ContextBlock cb = block();
-      cvx::Run r(cb, fs, "ZQTL");
-      ChangeProductCode(r);
-    } catch (...) {
-      rc = 3;
-    }
-    ::_exit(rc);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunInChildProcess([&] {
+    FaultStation fs(st);
+    if (k > 0) fs.fault.stop_before_write(k);
+    fs.type("OLD{Enter}NEW{Enter}Y");
+    ContextBlock cb = block();
+    cvx::Run r(cb, fs, "ZQTL");
+    ChangeProductCode(r);
+  });
 }
 
 TEST(CodeChangeStops, AJobStoppedAtAnyWriteIsFinishedByTheNextOneWithEveryFileRenamedOnce) {

@@ -2,6 +2,7 @@
 
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -217,6 +218,22 @@ std::string TestStation::trimmed_row(int r) const {
 }
 
 void TestStation::set_setting(const std::string& key, const std::string& value) { settings_.set(key, value); }
+
+int RunInChildProcess(const std::function<void()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    int rc = 0;
+    try {
+      work();
+    } catch (...) {
+      rc = 3;
+    }
+    ::_exit(rc);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string read_host_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -141,6 +141,10 @@ struct FaultStation : TestStation {
   FaultFileSystem fault;
 };
 
+// Runs work in a forked child process (for a stop planted with FaultFileSystem::stop_before_write)
+// and waits for it: its exit code, 0 when work returned, 3 when it threw, -1 when it did not exit.
+int RunInChildProcess(const std::function<void()>& work);
+
 // Reads a whole host file (empty when missing).
 std::string read_host_file(const std::string& path);
 void write_host_file(const std::string& path, const std::string& bytes);

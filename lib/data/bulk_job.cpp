@@ -1,5 +1,6 @@
 #include "lib/data/bulk_job.h"
 
+#include "formats/index.h"
 #include "lib/base/errors.h"
 #include "lib/base/messages.h"
 #include "lib/base/record_file.h"
@@ -35,6 +36,21 @@ bool MergeOverflowFirst(Run& r, ProductIndex& px) {
   if (keys == 0) return false;
   ShuffleProductIndex(r, px);
   return true;
+}
+
+void HoldProductIndex(Run& r, ProductIndex& px) {
+  FileTable& ft = r.files();
+  for (;;) {
+    FinishInterruptedShuffle(r, px);
+    ft.close(px.index_file);
+    ft.close(px.overflow_file);
+    OpenForBulkJob(r, px.index_file, "INDEX", kIndexRecordLength);
+    OpenForBulkJob(r, px.overflow_file, "INOVER", kIndexRecordLength);
+    // Another station's shuffle may have been stopped before the hold.
+    if (!ShuffleCopyPending(r, px)) return;
+    ft.close(px.index_file);
+    ft.close(px.overflow_file);
+  }
 }
 
 bool FileNameCodesUsable(Run& r, const std::vector<std::string>& codes) {

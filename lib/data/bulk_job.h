@@ -30,6 +30,10 @@ void OpenBulkWorkCopy(Run& r, int n, const std::string& base_name, size_t len, i
 // Returns whether a shuffle ran.
 bool MergeOverflowFirst(Run& r, ProductIndex& px);
 
+// Opens INDEX and INOVER under px's numbers exclusively, for a job that replaces INDEX. A shuffle
+// that a stop cut short is finished first: its work copy, applied later, would undo the job's index.
+void HoldProductIndex(Run& r, ProductIndex& px);
+
 // A year or division code that goes into a file name must be two letters or digits. Otherwise the
 // job shows which code it refuses on row 24, waits for a key and gets false: call it before the job
 // changes anything.

@@ -406,6 +406,8 @@ bool MendStoppedAdd(Run& r, ProductIndex& px) {
   return true;
 }
 
+bool ShuffleCopyPending(Run& r, ProductIndex& px) { return shuffle_pending(r, px); }
+
 bool FinishInterruptedShuffle(Run& r, ProductIndex& px) {
   if (!shuffle_pending(r, px)) return false;
   HeldStep hold(r);

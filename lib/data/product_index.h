@@ -48,6 +48,9 @@ bool FinishInterruptedShuffle(Run& r, ProductIndex& px);
 // entry): INOVER is opened under its number only when a copy is found, and closed again after.
 bool FinishInterruptedShuffle(Run& r, int index_file, int overflow_file, int inventory_file);
 
+// True while a shuffle's work copy is there to be finished (or dropped).
+bool ShuffleCopyPending(Run& r, ProductIndex& px);
+
 // Item maintenance's add writes, under the three locks and in this order: the new key one past
 // INOVER's count, the item one past INVENTOR's count, INVENTOR's count, INOVER's count. A stop
 // leaves one uncounted INOVER key; under the three locks this mends it before any count is judged:

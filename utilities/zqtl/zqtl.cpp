@@ -20,6 +20,7 @@
 #include "lib/screen/option_window.h"
 #include "lib/screen/program_menu.h"
 #include "lib/screen/screen_areas.h"
+#include "utilities/zqtl/code_change.h"
 #include "utilities/zqtl/remove_items.h"
 #include "utilities/zqtl/resets.h"
 #include "utilities/zqtl/zqtl_files.h"
@@ -345,21 +346,22 @@ struct MenuEntry {
   void (*job)(Run&);     // null with no chain: the entry's job is not built yet
   const char* chain;     // the program the entry starts, or null
   std::string message;   // the leaving message of a chain
+  bool bulk = false;     // refused while a change of code is unfinished
 };
 
 std::vector<MenuEntry> MenuTable(const ContextBlock& cb) {
   const std::string tax = TaxWord(cb);
   return {
-      {"Remove deleted items from inventory file", RemoveDeletedItems, nullptr, ""},
+      {"Remove deleted items from inventory file", RemoveDeletedItems, nullptr, "", true},
       {"Set up central warehouse", SetUpCentralWarehouse, nullptr, ""},
       {"Price multiplier and vendor product code", SetFeatureSwitches, nullptr, ""},
-      {"Reset selected inventory amounts to zero", ResetInventoryAmounts, nullptr, ""},
-      {"Revise inventory information", ReviseInventory, nullptr, ""},
+      {"Reset selected inventory amounts to zero", ResetInventoryAmounts, nullptr, "", true},
+      {"Revise inventory information", ReviseInventory, nullptr, "", true},
       {"Update product lines", EditProductLines, nullptr, ""},
-      {"Create multidivisional inventory", nullptr, "ZQMD", "Loading multidivisional inventory program"},
-      {"Remove all products for a selected division", RemoveDivisionProducts, nullptr, ""},
+      {"Create multidivisional inventory", nullptr, "ZQMD", "Loading multidivisional inventory program", true},
+      {"Remove all products for a selected division", RemoveDivisionProducts, nullptr, "", true},
       {"Change inventory default " + tax + " rates", nullptr, "ZQTR", "Loading update " + tax + " rates program"},
-      {"Change inventory code", nullptr, nullptr, ""},
+      {"Change inventory code", ChangeProductCode, nullptr, ""},
   };
 }
 
@@ -407,7 +409,9 @@ void run_zqtl(ContextBlock& cb, Station& st) {
     if (choice < 1 || choice > menu.count) continue;
     menu.choice = out.choice;
     const zqtl::MenuEntry& e = entries[static_cast<size_t>(choice - 1)];
-    if (e.chain) {
+    if (e.bulk && CodeChangePending(r)) {
+      zqtl::NotAvailable(r, "A change of code was cut short. Finish it first with entry 10.");
+    } else if (e.chain) {
       if (program_installed(r, e.chain)) {
         target = e.chain;
         message = e.message;

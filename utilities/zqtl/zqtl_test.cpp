@@ -58,12 +58,26 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"RemoveDeletedItems", "1", "Removed Deleted Inventory Records", "N"},
         DispatchCase{"CentralWarehouse", "2", "Only one division exists.", " "},
         DispatchCase{"FeatureSwitches", "3", "PRICE MULTIPLIER & VENDOR'S PRODUCT CODE", "NN"},
-        DispatchCase{"Resets", "4", "Reset selected inventory amounts to zero is not available yet.", " "},
-        DispatchCase{"Revision", "5", "Revise inventory information is not available yet.", " "},
+        DispatchCase{"Resets", "4", "This routine resets selected amounts to zero", "{Esc}y"},
+        DispatchCase{"Revision", "5", "Please specify product line?", " "},  // no items: a message
         DispatchCase{"ProductLines", "6", "No of entries", "{Esc}YN"},
         DispatchCase{"RemoveDivision", "8", "Remove all products for a selected division", "N"},
-        DispatchCase{"CodeChangeByTheTenthKey", "0", "Change inventory code is not available yet.", " "}),
+        DispatchCase{"CodeChangeByTheTenthKey", "0", "Change inventory code", "{Esc}"}),
     [](const auto& i) { return testing_names::Name(i.index, i.param.name); });
+
+TEST(ZqtlMenu, BulkJobsWaitForAnUnfinishedChangeOfCode) {
+  for (const char* key : {"1", "4", "5", "7", "8"}) {
+    Session s;
+    write_files(s, {"01", "02"});
+    const std::string inventory = bytes_of(s.st, "INVENTOR.RND");
+    write_host_file(s.st.data_file("INCODE.NEW"), "OLD         NEW         CHANGING");
+    const RunResult res = s.run(std::string(key) + " M");
+    ASSERT_FALSE(s.exhausted) << key << s.st.dump();
+    EXPECT_TRUE(s.shown("A change of code was cut short. Finish it first with entry 10.")) << key;
+    EXPECT_EQ(res.target, "MENU") << key;
+    EXPECT_EQ(bytes_of(s.st, "INVENTOR.RND"), inventory) << key;
+  }
+}
 
 TEST(ZqtlMenu, LeavesForTheMasterMenuWithThePrinterCodePositive) {
   for (const auto& [keys, message] : {std::pair<std::string, std::string>{"M", "Loading master menu"},

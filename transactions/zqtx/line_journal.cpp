@@ -14,6 +14,8 @@
 #include "lib/base/run.h"
 #include "lib/common.h"
 #include "lib/data/item_records.h"
+#include "lib/data/serial_file.h"
+#include "formats/inserial.h"
 
 namespace cvx::zqtx {
 
@@ -30,7 +32,8 @@ constexpr FieldSpec kPostingFields[] = {
     field_spec(kItemRecordFields, "qty_1"),           field_spec(kItemRecordFields, "cost_2"),
     field_spec(kItemRecordFields, "qty_2"),           field_spec(kItemRecordFields, "sales_rec_year1"),
     field_spec(kItemRecordFields, "sales_rec_year2"), field_spec(kItemRecordFields, "sales_rec_year3"),
-    field_spec(kItemRecordFields, "history_first"),   field_spec(kItemRecordFields, "history_last")};
+    field_spec(kItemRecordFields, "history_first"),   field_spec(kItemRecordFields, "history_last"),
+    field_spec(kItemRecordFields, "serial_first")};
 
 std::string station_file_name(const ContextBlock& cb, int k) {
   char tag[3];
@@ -132,33 +135,46 @@ class Recovery {
 
   std::vector<std::string> run() {
     FileTable& ft = r_.files();
-    bool sales = false, history = false;
+    bool sales = false, history = false, serial = false;
     for (const PlannedWrite& w : l_.writes) {
       sales |= w.file == LineFile::Sales;
       history |= w.file == LineFile::History;
+      serial |= w.file == LineFile::Serial;
     }
     if (sales) ft.open(f_.sales_file, DataFileName(r_.cb, "INSALE" + l_.year_code), kSalesRecordLength);
     if (history) ft.open(f_.history_file, DataFileName(r_.cb, "INBKET"), kHistoryRecordLength, Share::Shared, 4);
+    if (serial) OpenSerialFile(r_, f_.serial_file, SerialForm::Grid);
     std::vector<std::string> notes;
     {
-      std::unique_ptr<ScopedFileLock> ls, lh;
+      std::unique_ptr<ScopedFileLock> ls, lh, ln;
       if (sales) ls = std::make_unique<ScopedFileLock>(r_, f_.sales_file);
       if (history) lh = std::make_unique<ScopedFileLock>(r_, f_.history_file);
+      if (serial) ln = std::make_unique<ScopedFileLock>(r_, f_.serial_file);
       HeldItems items(r_, f_.inventory_file);
       notes = finish(items);
       items.release();
     }
     if (sales) ft.close(f_.sales_file);
     if (history) ft.close(f_.history_file);
+    if (serial) ft.close(f_.serial_file);
     return notes;
   }
 
  private:
   int number(LineFile f) const {
-    return f == LineFile::Sales ? f_.sales_file : f == LineFile::History ? f_.history_file : f_.inventory_file;
+    switch (f) {
+      case LineFile::Sales: return f_.sales_file;
+      case LineFile::History: return f_.history_file;
+      case LineFile::Serial: return f_.serial_file;
+      default: return f_.inventory_file;
+    }
   }
+  static bool wide(LineFile f) { return f == LineFile::History || f == LineFile::Serial; }
   int32_t count_of(LineFile f, const std::string& header) const {
-    return f == LineFile::History ? codec::get_i32(header, 0) : codec::get_i16(header, 0);
+    return wide(f) ? codec::get_i32(header, 0) : codec::get_i16(header, 0);
+  }
+  static size_t next_offset(LineFile f) {
+    return f == LineFile::Serial ? SerialNextOffset(kSerialLotRecordLength) : kHistoryNextForItem;
   }
   std::string read(HeldItems& items, const PlannedWrite& w) {
     return w.file == LineFile::Items ? items.read(w.record) : r_.files().read(number(w.file), w.record);
@@ -190,8 +206,8 @@ class Recovery {
         return SamePostingFields(cur, w.before) ? State::Missing : State::Changed;
       }
       case WriteKind::Link: {
-        const int32_t next = codec::get_i32(read(items, w), kHistoryNextForItem);
-        if (next == codec::get_i32(w.after, kHistoryNextForItem)) return State::Applied;
+        const int32_t next = codec::get_i32(read(items, w), next_offset(w.file));
+        if (next == codec::get_i32(w.after, next_offset(w.file))) return State::Applied;
         return next == 0 ? State::Missing : State::Changed;
       }
       case WriteKind::InPlace: {
@@ -208,7 +224,9 @@ class Recovery {
     switch (w.kind) {
       case WriteKind::Header: {
         std::string cur = read(items, w);
-        if (w.file == LineFile::History)
+        if (w.file == LineFile::Serial && r_.files().records_in_file(number(w.file)) == 0)
+          cur = w.after;  // a header the serial writer creates is blank behind its count
+        else if (wide(w.file))
           codec::put_i32(cur, 0, count_of(w.file, w.after));
         else
           cur = w.after;
@@ -223,7 +241,7 @@ class Recovery {
       }
       case WriteKind::Link: {
         std::string cur = read(items, w);
-        codec::put_i32(cur, kHistoryNextForItem, codec::get_i32(w.after, kHistoryNextForItem));
+        codec::put_i32(cur, next_offset(w.file), codec::get_i32(w.after, next_offset(w.file)));
         ft.write(number(w.file), w.record, cur);
         break;
       }
@@ -235,6 +253,7 @@ class Recovery {
 
   static const char* part_of(const PlannedWrite& w) {
     if (w.kind == WriteKind::Item) return "stock";
+    if (w.file == LineFile::Serial) return w.kind == WriteKind::Link ? "serial link" : "serial movements";
     if (w.kind == WriteKind::Link) return "history link";
     return w.file == LineFile::Sales ? "sales figures" : "history";
   }

@@ -2,6 +2,7 @@
 
 #include <ftw.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -217,6 +218,22 @@ std::string TestStation::trimmed_row(int r) const {
 }
 
 void TestStation::set_setting(const std::string& key, const std::string& value) { settings_.set(key, value); }
+
+int RunStoppedBeforeWrite(const TestStation& data, int k, const std::function<void(FaultStation&)>& work) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    FaultStation child(data);
+    child.fault.stop_before_write(k);
+    try {
+      work(child);
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string read_host_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

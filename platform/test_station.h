@@ -141,6 +141,10 @@ struct FaultStation : TestStation {
   FaultFileSystem fault;
 };
 
+// Runs work in a child process on a FaultStation over data's directory that stops just before
+// its k-th write; returns the child's exit status (FaultFileSystem::kStopExitCode when it stopped).
+int RunStoppedBeforeWrite(const TestStation& data, int k, const std::function<void(FaultStation&)>& work);
+
 // Reads a whole host file (empty when missing).
 std::string read_host_file(const std::string& path);
 void write_host_file(const std::string& path, const std::string& bytes);

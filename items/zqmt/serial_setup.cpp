@@ -70,10 +70,14 @@ bool read_form(Run& r, Form* form) {
   return true;
 }
 
-void stop_message(Run& r) {
+// INSERIAL out of step: the lock given back, the file closed, the user told; nothing is written.
+bool out_of_step(Run& r, ScopedFileLock& held) {
+  held.release();
+  r.files().close(kSerialFile);
   r.kb().bell();
   ShowMessageAndWait(r, "INSERIAL.RND is in the middle of a stock posting that stopped. Start stock entry to finish it.",
                      24, r.cb.colour_message);
+  return false;
 }
 
 // The chain and header under INSERIAL's lock, a step left in hand finished first; false when the
@@ -111,12 +115,7 @@ bool SerialGridSetUp(Program& p, int32_t item_record, bool adding, double* total
   ItemRecord item;
   {
     ScopedFileLock held(r, kSerialFile);
-    if (!read_in_step(p, item_record, &count, &header, &first, &chain, &item)) {
-      held.release();
-      ft.close(kSerialFile);
-      stop_message(r);
-      return false;
-    }
+    if (!read_in_step(p, item_record, &count, &header, &first, &chain, &item)) return out_of_step(r, held);
   }
 
   Form form;
@@ -206,12 +205,7 @@ bool SerialGridSetUp(Program& p, int32_t item_record, bool adding, double* total
   {
     ScopedFileLock held(r, kSerialFile);
     // Read again under the lock: postings may have moved the item's stock while the grid was open.
-    if (!read_in_step(p, item_record, &count, &header, &first, &chain, &item)) {
-      held.release();
-      ft.close(kSerialFile);
-      stop_message(r);
-      return false;
-    }
+    if (!read_in_step(p, item_record, &count, &header, &first, &chain, &item)) return out_of_step(r, held);
     const ScreenValues& v = p.screen.values();
     SetUpValues su;
     su.code = PadRight(item.product_code, 12);

@@ -234,19 +234,7 @@ std::unique_ptr<File> open_steps(Run& r) {
   return f;
 }
 
-std::string read_all(Run& r, File& f) {
-  uint64_t size = 0;
-  with_retry(r, [&] { return err::code_for(f.size(&size), err::Action::Read); });
-  std::string bytes(static_cast<size_t>(size), '\0');
-  size_t got = 0;
-  with_retry(r, [&] { return err::code_for(f.read(0, bytes.data(), bytes.size(), &got), err::Action::Read); });
-  bytes.resize(got);
-  return bytes;
-}
 
-void write_at(Run& r, File& f, uint64_t off, const std::string& bytes) {
-  with_retry(r, [&] { return err::code_for(f.write(off, bytes.data(), bytes.size()), err::Action::Write); });
-}
 
 struct KeptStep {
   std::vector<std::pair<int32_t, std::string>> records;
@@ -306,12 +294,12 @@ void set_serial_first(Run& r, int inventory_file, int32_t record, const std::str
 bool SerialSteps::finish_left_step() {
   std::unique_ptr<File> f = open_steps(r_);
   KeptStep s;
-  if (!decode_step(read_all(r_, *f), &s)) return false;
+  if (!decode_step(ReadWholeFile(r_, *f, 1u << 30), &s)) return false;
   // Under INSERIAL's lock, no writer has touched the file since the stop: every one finishes the
   // step first. Writing the kept bytes again is the step as planned.
   for (const auto& [record, bytes] : s.records) r_.files().write(serial_file_, record, bytes);
   if (s.first_changes) set_serial_first(r_, inventory_file_, s.item_record, s.code_division, s.first_after);
-  write_at(r_, *f, kStepState, std::string(1, kClean));
+  WriteFileAt(r_, *f, kStepState, std::string(1, kClean));
   return true;
 }
 
@@ -322,12 +310,12 @@ void SerialSteps::write(const SerialPlan& plan, int32_t item_record, const std::
   if (writes > 1) {
     f = open_steps(r_);
     // The body first, then the mark: a step cut short while it is kept is never taken as whole.
-    write_at(r_, *f, 0, encode_step(plan, item_record, code_division));
-    write_at(r_, *f, kStepState, std::string(1, kInHand));
+    WriteFileAt(r_, *f, 0, encode_step(plan, item_record, code_division));
+    WriteFileAt(r_, *f, kStepState, std::string(1, kInHand));
   }
   for (const SerialWrite& w : plan.writes) r_.files().write(serial_file_, w.record, w.after);
   if (plan.first_changes) set_serial_first(r_, inventory_file_, item_record, code_division, plan.first_after);
-  if (f) write_at(r_, *f, kStepState, std::string(1, kClean));
+  if (f) WriteFileAt(r_, *f, kStepState, std::string(1, kClean));
 }
 
 bool WriteSerialMovements(Run& r, int serial_file, int inventory_file, int32_t item_record,

@@ -304,19 +304,7 @@ TEST(GridSetUp, ARewriteStoppedAtAnyWriteIsFinishedByTheNextWriter) {
   for (int k = 1; k <= writes; ++k) {
     TestStation st;
     prepare(st);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      FaultStation child(st);
-      child.fault.stop_before_write(k);
-      try {
-        rewrite(child);
-      } catch (...) {
-      }
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_EQ(WEXITSTATUS(status), FaultFileSystem::kStopExitCode) << k;
+    ASSERT_EQ(RunStoppedBeforeWrite(st, k, [&](FaultStation& child) { rewrite(child); }), FaultFileSystem::kStopExitCode) << k;
     // The next writer finishes the step, then writes its own.
     {
       ContextBlock cb = block();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "lib/base/run.h"
 #include "lib/common.h"
 #include "lib/toolkit_test_support.h"
@@ -43,6 +46,21 @@ struct Grid : ::testing::Test {
     cells[2][1] = "3";
     cells[2][2] = "4";
   }
+  // A one-column grid of `total` rows, `used` of them in use, 16 wide.
+  void one_column(int total, int used, const std::string& mode, int start_row, int start_column, int visible = 8) {
+    g = SerialGrid{};
+    g.total_rows = total;
+    g.total_columns = 1;
+    g.used_rows = used;
+    g.used_columns = 1;
+    g.visible_rows = visible;
+    g.visible_columns = 1;
+    g.mode = mode;
+    g.start_row = start_row;
+    g.start_column = start_column;
+    g.quantity_cells = -1;
+    cells = MakeGridCells(total, 1);
+  }
   void run(const std::string& keys) {
     st.type(keys);
     EditSerialGrid(r, g, cells);
@@ -51,17 +69,8 @@ struct Grid : ::testing::Test {
 };
 
 TEST_F(Grid, TheSerialListShowsItsHeadingsAndReturnsThemEmpty) {
-  g.total_rows = 1024;
-  g.total_columns = 1;
-  g.visible_rows = 8;
-  g.visible_columns = 1;
+  one_column(1024, 0, "B", 1, 0);
   g.cell_width = 8;  // the list is always 16 wide
-  g.mode = "B";
-  g.start_row = 1;
-  g.start_column = 0;
-  g.quantity_cells = -1;
-  g.used_columns = 1;
-  cells = MakeGridCells(1024, 1);
   st.type("SN1{Enter}");
   EXPECT_THROW(EditSerialGrid(r, g, cells), ScriptExhausted);
   // Height 20 at row 4, width 36 at column 43.
@@ -69,17 +78,7 @@ TEST_F(Grid, TheSerialListShowsItsHeadingsAndReturnsThemEmpty) {
   EXPECT_EQ(st.row(5).substr(60, 16), "    Quantity    ");
   EXPECT_EQ(st.row(25).find("Enter serial/lot number."), std::string::npos);  // on the quantity now
 
-  g = SerialGrid{};
-  g.total_rows = 1024;
-  g.total_columns = 1;
-  g.visible_rows = 8;
-  g.visible_columns = 1;
-  g.mode = "B";
-  g.start_row = 1;
-  g.start_column = 0;
-  g.quantity_cells = -1;
-  g.used_columns = 1;
-  cells = MakeGridCells(1024, 1);
+  one_column(1024, 0, "B", 1, 0);
   run("sn1{Enter}2{F10}");
   EXPECT_EQ(cells[0][0], std::string(16, ' '));
   EXPECT_EQ(cells[0][1], std::string(16, ' '));
@@ -123,17 +122,9 @@ class GridLimit : public Grid, public ::testing::WithParamInterface<LimitCase> {
 
 TEST_P(GridLimit, TheTotalIsCheckedAgainstTheLimitRoundedFirst) {
   const LimitCase& c = GetParam();
-  g.total_rows = 3;
-  g.total_columns = 1;
-  g.used_rows = 3;
-  g.used_columns = 1;
-  g.visible_rows = 3;
-  g.visible_columns = 1;
-  g.mode = "C";
-  g.quantity_cells = -1;
+  one_column(3, 3, "C", 1, 1);
   g.limit = c.limit;
   g.limit_message = "Total exceeds quantity in stock.";
-  cells = MakeGridCells(3, 1);
   cells[1][1] = "4";
   cells[2][1] = "3.5";
   cells[3][1] = "2.5";
@@ -245,51 +236,41 @@ TEST_F(Grid, QuantityModeEndsOnEnterWithAnEmptyLastCell) {
   EXPECT_EQ(at(2, 1), "3");
 }
 
-TEST_F(Grid, RowsAndColumnsAreInsertedAndDeletedInLabelModes) {
-  // A row deleted in "T": the rows below move up, quantities with them.
-  small("T", 1, 0);
-  run("{F2}{F10}");
-  EXPECT_EQ(g.used_rows, 1);
-  EXPECT_EQ(at(1, 0), "L2");
-  EXPECT_EQ(at(1, 1), "3");
-  EXPECT_EQ(at(2, 0), "");
+// Insert and delete in the label modes: where the labels and quantities go.
+struct EditCase {
+  const char* what;
+  const char* mode;
+  int start_row, start_col;
+  const char* keys;
+  int used_rows, used_cols, bells;
+  std::vector<std::tuple<int, int, std::string>> cells;
+};
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
 
-  // A column inserted in "B" at column 1: the others move right, the new one is blank.
-  small("B", 0, 1);
-  run("{F1}NEW{F10}");
-  EXPECT_EQ(g.used_columns, 3);
-  EXPECT_EQ(at(0, 1), "NEW");
-  EXPECT_EQ(at(0, 2), "C1");
-  EXPECT_EQ(at(1, 2), "1");
-  EXPECT_EQ(at(1, 1), "");
+class GridEdits : public Grid, public ::testing::WithParamInterface<EditCase> {};
 
-  // A column deleted.
-  small("B", 0, 1);
-  run("{F2}{F10}");
-  EXPECT_EQ(g.used_columns, 1);
-  EXPECT_EQ(at(0, 1), "C2");
-  EXPECT_EQ(at(2, 1), "4");
-
-  // In "C" neither key changes the grid.
-  small("C", 1, 1);
-  run("{F1}{F2}{F10}");
-  EXPECT_EQ(st.keyboard.bells(), 2);
-  EXPECT_EQ(g.used_rows, 2);
-  EXPECT_EQ(at(1, 1), "1");
+TEST_P(GridEdits, MoveTheLaterRowsOrColumns) {
+  const EditCase& c = GetParam();
+  small(c.mode, c.start_row, c.start_col);
+  run(c.keys);
+  EXPECT_EQ(g.used_rows, c.used_rows);
+  EXPECT_EQ(g.used_columns, c.used_cols);
+  EXPECT_EQ(st.keyboard.bells(), c.bells);
+  for (const auto& [row, col, text] : c.cells) EXPECT_EQ(at(row, col), text) << row << "," << col;
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    LabelModes, GridEdits,
+    ::testing::Values(
+        EditCase{"row deleted in T", "T", 1, 0, "{F2}{F10}", 1, 2, 0, {{1, 0, "L2"}, {1, 1, "3"}, {2, 0, ""}}},
+        EditCase{"column inserted in B", "B", 0, 1, "{F1}NEW{F10}", 2, 3, 0,
+                 {{0, 1, "NEW"}, {0, 2, "C1"}, {1, 2, "1"}, {1, 1, ""}}},
+        EditCase{"column deleted in B", "B", 0, 1, "{F2}{F10}", 2, 1, 0, {{0, 1, "C2"}, {2, 1, "4"}}},
+        EditCase{"neither in C", "C", 1, 1, "{F1}{F2}{F10}", 2, 2, 2, {{1, 1, "1"}}}),
+    [](const auto& i) { return testing_names::Name(i.index, i.param.what); });
+
 TEST_F(Grid, ARowInsertedInAOneColumnGridHoldsOne) {
-  g.total_rows = 5;
-  g.total_columns = 1;
-  g.used_rows = 2;
-  g.used_columns = 1;
-  g.visible_rows = 5;
-  g.visible_columns = 1;
-  g.mode = "B";
-  g.start_row = 2;
-  g.start_column = 0;
-  g.quantity_cells = -1;
-  cells = MakeGridCells(5, 1);
+  one_column(5, 2, "B", 2, 0);
   cells[1][0] = "A";
   cells[2][0] = "B";
   cells[1][1] = cells[2][1] = "1";
@@ -301,15 +282,7 @@ TEST_F(Grid, ARowInsertedInAOneColumnGridHoldsOne) {
 }
 
 TEST_F(Grid, TheWindowScrollsWithTheCursor) {
-  g.total_rows = 20;
-  g.total_columns = 1;
-  g.used_rows = 20;
-  g.used_columns = 1;
-  g.visible_rows = 3;
-  g.visible_columns = 1;
-  g.mode = "C";
-  g.quantity_cells = -1;
-  cells = MakeGridCells(20, 1);
+  one_column(20, 20, "C", 1, 1, 3);
   for (int k = 1; k <= 20; ++k) cells[static_cast<size_t>(k)][0] = "LOT" + std::to_string(k);
   st.type("{Down}{Down}{Down}");
   EXPECT_THROW(EditSerialGrid(r, g, cells), ScriptExhausted);

@@ -96,19 +96,7 @@ bool decode_line(const std::string& in, LineInHand* l, char* state) {
   return true;
 }
 
-std::string read_all(Run& r, File& f) {
-  uint64_t size = 0;
-  with_retry(r, [&] { return err::code_for(f.size(&size), err::Action::Read); });
-  std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, 1u << 20)), '\0');
-  size_t got = 0;
-  with_retry(r, [&] { return err::code_for(f.read(0, bytes.data(), bytes.size(), &got), err::Action::Read); });
-  bytes.resize(got);
-  return bytes;
-}
 
-void write_at(Run& r, File& f, uint64_t off, const std::string& bytes) {
-  with_retry(r, [&] { return err::code_for(f.write(off, bytes.data(), bytes.size()), err::Action::Write); });
-}
 
 std::string trimmed(const std::string& s) {
   const size_t end = s.find_last_not_of(' ');
@@ -328,7 +316,7 @@ std::vector<std::string> scan(Run& r, const RecoveryFiles& files, std::unique_pt
     if (f->lock() != FsStatus::Ok) continue;  // its station is running
     LineInHand line;
     char state = kClean;
-    if (there && decode_line(read_all(r, *f), &line, &state)) {
+    if (there && decode_line(ReadWholeFile(r, *f, 1u << 20), &line, &state)) {
       HeldStep hold(r);
       if (state == kInHand) {
         for (std::string& n : Recovery(r, files, line).run()) notes.push_back(std::move(n));
@@ -336,7 +324,7 @@ std::vector<std::string> scan(Run& r, const RecoveryFiles& files, std::unique_pt
         notes.push_back("The save stopped after " + line_name(line) + ".");
         notes.push_back(later_lines(line, line.line + 1));
       }
-      write_at(r, *f, kStateOffset, std::string(1, kClean));
+      WriteFileAt(r, *f, kStateOffset, std::string(1, kClean));
     }
     if (take != nullptr && !*take) {
       *take = std::move(f);
@@ -367,7 +355,7 @@ LineJournal::LineJournal(Run& r, const RecoveryFiles& files) : r_(r) {
 LineJournal::~LineJournal() = default;
 
 void LineJournal::put(uint64_t off, const std::string& bytes) {
-  if (file_) write_at(r_, *file_, off, bytes);
+  if (file_) WriteFileAt(r_, *file_, off, bytes);
 }
 
 void LineJournal::begin(const LineInHand& line) { put(0, encode_line(line)); }

@@ -264,19 +264,7 @@ TEST_F(SerialEntryTest, ALineStoppedAtAnyWriteIsFinishedWithItsSerialMovements) 
     TestStation one;
     write_sysparam(one, {{"01", "Head Office"}});
     write_items(one, {{"BOLT", "01", 100, 1.0, 0, 0, "EA", 12.5, 1}, {"NUT", "01", 50, 0.5, 0, 0, "EA", 1, 1}});
-    const pid_t pid = fork();
-    if (pid == 0) {
-      FaultStation child(one);
-      child.fault.stop_before_write(k);
-      try {
-        post(child);
-      } catch (...) {
-      }
-      _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_EQ(WEXITSTATUS(status), FaultFileSystem::kStopExitCode) << k;
+    ASSERT_EQ(RunStoppedBeforeWrite(one, k, [&](FaultStation& child) { post(child); }), FaultFileSystem::kStopExitCode) << k;
     {
       TestStation other(one, 0);
       ContextBlock b = block();

@@ -235,6 +235,17 @@ int RunInChildProcess(const std::function<void()>& work) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int RunStoppedBeforeWrite(const TestStation& data, int k, const std::function<void(FaultStation&)>& work) {
+  return RunInChildProcess([&] {
+    FaultStation child(data);
+    child.fault.stop_before_write(k);
+    try {
+      work(child);
+    } catch (...) {
+    }
+  });
+}
+
 std::string read_host_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};

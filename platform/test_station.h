@@ -145,6 +145,10 @@ struct FaultStation : TestStation {
 // and waits for it: its exit code, 0 when work returned, 3 when it threw, -1 when it did not exit.
 int RunInChildProcess(const std::function<void()>& work);
 
+// Runs work in a child process on a FaultStation over data's directory that stops just before
+// its k-th write; returns the child's exit status (FaultFileSystem::kStopExitCode when it stopped).
+int RunStoppedBeforeWrite(const TestStation& data, int k, const std::function<void(FaultStation&)>& work);
+
 // Reads a whole host file (empty when missing).
 std::string read_host_file(const std::string& path);
 void write_host_file(const std::string& path, const std::string& bytes);

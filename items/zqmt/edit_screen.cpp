@@ -353,6 +353,16 @@ bool EditScreen::edit_field(int field, std::string& exit_key) {
   const ContextBlock& cb = r_.cb;
   const FieldDescriptor& d = desc(field);
   std::string value = starting_text(field);
+  if (field == kQuantity && ctx_.adding && ctx_.serial_setup) {
+    std::string answer;
+    int column = 0;
+    AskYesNo(r_, "Do you want to put in serial numbers", 24, column, 1, answer, 0);
+    double total = 0;
+    if (answer == "Y" && ctx_.serial_setup(&total)) {
+      v_.f[kQuantity].number = static_cast<float>(total);
+      value = starting_text(field);
+    }
+  }
   for (;;) {
     if (field == kType || field == kTaxFlag2 || field == kTaxFlag1) put(d.row, d.column, std::string(12, ' '));
     std::string edited;

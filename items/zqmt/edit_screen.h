@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct EditContext {
   std::string division;                    // working division, on the title bar
   std::vector<std::string> product_lines;  // 33-character records, sorted on the code
   bool adding = false;
+  // While adding with serial grids on: the set-up of the new item's grid, which gives its total.
+  std::function<bool(double*)> serial_setup;
 };
 
 class EditScreen {

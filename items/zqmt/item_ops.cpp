@@ -171,7 +171,10 @@ AddResult AddItem(Program& p) {
   unlock_all(r);
 
   p.screen.show();
+  if (p.serial_grid)
+    p.ctx.serial_setup = [&p, record](double* total) { return SerialGridSetUp(p, record, true, total); };
   const bool accepted = p.screen.walk();
+  p.ctx.serial_setup = nullptr;
   AddResult result = AddResult::Saved;
   if (!accepted) {
     // The item is marked first: a stop in between leaves a key naming a deleted item, which the

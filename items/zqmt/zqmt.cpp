@@ -17,6 +17,7 @@
 #include "lib/base/run.h"
 #include "lib/data/item_records.h"
 #include "lib/screen/screen_areas.h"
+#include "lib/data/serial_site.h"
 #include "lib/data/sysparam.h"
 
 namespace cvx {
@@ -243,6 +244,8 @@ void StartUp(Program& p) {
     }
   }
 
+  // A site that keeps the serial-number register has no grid file to open.
+  p.serial_grid = p.hdr.serial_grid_on && SiteSerialForm(r) == SerialForm::Grid;
   p.ctx.price_multiplier_on = p.hdr.price_multiplier_on;
   p.ctx.bar_coding_on = p.hdr.bar_coding_on;
   p.screen.configure();
@@ -306,6 +309,7 @@ void ItemOptions(Program& p) {
   in.column = 4;
   in.title = "Do you wish to";
   in.options = {"Update this item", "Delete this item"};
+  if (p.serial_grid) in.options.push_back("Modify serial inventory");
   in.options.push_back("No change");
   in.count = static_cast<int>(in.options.size());
   PickOptionsOut out = PickOptions(r, in);
@@ -321,6 +325,8 @@ void ItemOptions(Program& p) {
       r.kb().bell();
       ShowMessageAndWait(r, "Higher password level required.", 24, r.cb.colour_message);
     }
+  } else if (out.choice == 3 && p.serial_grid) {
+    SerialGridSetUp(p, p.found.item_record, false, nullptr);
   }
 }
 

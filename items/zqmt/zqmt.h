@@ -28,6 +28,7 @@ constexpr int kSysparamFile = 4;
 constexpr int kProductLineFile = 5;
 constexpr int kBillOfMaterialFile = 6;
 constexpr int kSalesFile = 7;
+constexpr int kSerialFile = 8;
 
 // What the program holds for the whole run.
 struct Program {
@@ -40,6 +41,8 @@ struct Program {
   std::vector<std::string> divisions;  // distinct codes, ascending
   ProductIndex px;
   HeaderSettings hdr;
+  // The header's grid switch on a site that keeps serial and lot grids.
+  bool serial_grid = false;
 
   // The current item.
   std::string code;
@@ -61,6 +64,10 @@ bool DeleteItem(Program& p);
 // records (a damaged count ends the program naming the file). Each add does the same under its
 // own locks.
 void RepairInterruptedAdd(Program& p);
+
+// The serial grid set-up of item record item_record: the grid loaded, edited and, when confirmed,
+// written as its set-up records. For a new item (adding) total receives the grid's total.
+bool SerialGridSetUp(Program& p, int32_t item_record, bool adding, double* total);
 
 }  // namespace zqmt
 }  // namespace cvx

@@ -290,6 +290,20 @@ void FileTable::remove(const std::string& system_name, Loc loc) {
   with_retry(r_, [&] { return err::code_for(r_.st.fs().remove(host), err::Action::Other); }, loc);
 }
 
+std::string ReadWholeFile(Run& r, File& f, size_t most) {
+  uint64_t size = 0;
+  with_retry(r, [&] { return err::code_for(f.size(&size), err::Action::Read); });
+  std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, most)), '\0');
+  size_t got = 0;
+  with_retry(r, [&] { return err::code_for(f.read(0, bytes.data(), bytes.size(), &got), err::Action::Read); });
+  bytes.resize(got);
+  return bytes;
+}
+
+void WriteFileAt(Run& r, File& f, uint64_t offset, const std::string& bytes) {
+  with_retry(r, [&] { return err::code_for(f.write(offset, bytes.data(), bytes.size()), err::Action::Write); });
+}
+
 void StopOnDamagedFile(Run& r, int file_number, const std::string& what, std::source_location loc) {
   std::string name = r.files().system_name(file_number);
   const size_t sep = name.find_last_of("\\:/");

@@ -114,6 +114,11 @@ class FileTable {
 [[noreturn]] void StopOnDamagedFile(Run& r, int file_number, const std::string& what,
                                     std::source_location loc = std::source_location::current());
 
+// A small file of the program's own (a step kept before its writes), read whole up to `most`
+// bytes and written at an offset, failures through the error handler.
+std::string ReadWholeFile(Run& r, File& f, size_t most);
+void WriteFileAt(Run& r, File& f, uint64_t offset, const std::string& bytes);
+
 // Holds a file's whole-file lock for a scope. A program that ends inside the scope closes the file,
 // which frees the lock for the other stations.
 class ScopedFileLock {

@@ -197,6 +197,7 @@ void Entry::movement_cycle() {
     line_ = 1;
     page_ = 1;
     pages_ = 1;
+    work.count = 0;  // the work file's old records are overwritten
     cur_ = TransactionLine{};
     for (int row = 1; row <= kGridRows; ++row) draw_row(row, TransactionLine{});
     price_enterable_ = type_ <= kReceiveStock;
@@ -436,34 +437,85 @@ std::string Entry::enter_product_code() {
       refuse("Quantity on hand is zero.");
       continue;
     }
+    if (serial_on && (item_.serial_first > 0 || type_ == kReceiveStock)) {
+      // Two lines of one grid item would share its cells and post them twice.
+      int other = 0;
+      for (int k = 1; k <= count_ && other == 0; ++k)
+        if (k != line_ && PadRight(table_[static_cast<size_t>(k)].product_code, 12) == code) other = k;
+      if (other > 0) {
+        refuse("This item is on line " + std::to_string(other) + " already. Please change that line.");
+        continue;
+      }
+    }
     return "";
   }
+}
+
+bool Entry::quantity_passes(float q, std::string* message) const {
+  message->clear();
+  if (type_ <= kTransferStock && q <= 0) return false;
+  if (type_ == kRemoveStock && q > on_hand()) {
+    *message = "Remove quantity greater than quantity on hand.";
+    return false;
+  }
+  if (type_ == kTransferStock && q > on_hand()) {
+    *message = "Transfer quantity greater than quantity on hand.";
+    return false;
+  }
+  if (type_ == kOnOrder && q < 0 && -q > round4(static_cast<double>(item_.qty_on_order))) return false;
+  return true;
+}
+
+bool Entry::quantity_from_grid() {
+  static const char* const kDone[] = {"sold.", "returned.", "received.", "returned to stock.", "removed.",
+                                      "transferred.", "on order."};
+  FileTable& f = r_.files();
+  LineSerialsIn in;
+  in.mode = grid_rows == 1024 && grid_columns == 1 && type_ == kReceiveStock ? "N" : "A";
+  in.code = cur_.product_code;
+  in.serial_file = serial_file;
+  in.serial_first = item_.serial_first;
+  in.cell_width = grid_option;
+  in.rows = grid_rows;
+  in.columns = grid_columns;
+  in.prompt = std::string("Enter quantity ") + kDone[type_ - 1];
+  // The item's cells as they were, for a total the line refuses.
+  const int32_t count_before = work.count;
+  const std::string saved = count_before > 0 ? f.read_block(work.file, 1, count_before) : std::string();
+  double total = 0;
+  const bool accepted = EnterLineSerials(r_, in, work, &total, grid_labels_);
+  help(3);
+  if (!accepted || total == 0) return false;
+  std::string msg;
+  if (!quantity_passes(static_cast<float>(total), &msg)) {
+    if (count_before > 0) f.write_block(work.file, 1, saved);
+    work.count = count_before;
+    refuse(msg);
+    help(3);
+    return false;
+  }
+  cur_.quantity = static_cast<float>(total);
+  return true;
 }
 
 void Entry::enter_quantity() {
   FieldDescriptor d = kFields[2];
   d.row = kFirstGridRow + row_of(line_) - 1;
+  bool from_grid = serial_on && (item_.serial_first > 0 || type_ == kReceiveStock) && quantity_from_grid();
   for (;;) {
-    const std::string shown = cur_.quantity == 0 ? "" : SingleToText4(cur_.quantity, d.display_width);
-    const EditFieldOut out = EditField(r_, d, shown);
-    const float q = static_cast<float>(value_of(out.value));
-    bool ok = true;
-    std::string msg;
-    if (type_ <= kTransferStock && q <= 0) ok = false;
-    if (ok && type_ == kRemoveStock && q > on_hand()) {
-      ok = false;
-      msg = "Remove quantity greater than quantity on hand.";
+    float q = cur_.quantity;
+    if (!from_grid) {
+      const std::string shown = cur_.quantity == 0 ? "" : SingleToText4(cur_.quantity, d.display_width);
+      const EditFieldOut out = EditField(r_, d, shown);
+      q = static_cast<float>(value_of(out.value));
+      std::string msg;
+      if (!quantity_passes(q, &msg)) {
+        refuse(msg);
+        help(3);
+        continue;
+      }
     }
-    if (ok && type_ == kTransferStock && q > on_hand()) {
-      ok = false;
-      msg = "Transfer quantity greater than quantity on hand.";
-    }
-    if (ok && type_ == kOnOrder && q < 0 && -q > round4(static_cast<double>(item_.qty_on_order))) ok = false;
-    if (!ok) {
-      refuse(msg);
-      help(3);
-      continue;
-    }
+    from_grid = false;
     cur_.quantity = q;
     Screen& s = r_.scr();
     s.locate(d.row, 39);
@@ -751,6 +803,11 @@ void Entry::enter_lines() {
         ps.keep_history = cb.keep_history == "Y";
         ps.period = SalesPeriodOf(cb.fiscal_period, sales_year_codes, years_set_up);
         ps.journal = journal;
+        ps.serial = serial_on;
+        ps.serial_file = serial_file;
+        ps.work_file = work.file;
+        ps.work_count = work.count;
+        ps.central_warehouse = cb.central_warehouse == "Y";
         std::vector<TransactionLine> lines(table_.begin() + 1, table_.begin() + 1 + count_);
         SaveTransaction(r_, ps, type_, lines);
       }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "formats/inventor.h"
+#include "lib/screen/serial_grid.h"
+#include "transactions/zqtx/line_serials.h"
 #include "transactions/zqtx/posting.h"
 
 namespace cvx {
@@ -40,6 +42,12 @@ class Entry {
   std::array<bool, 3> years_set_up{};  // which fiscal years SYSPARAM sets up
   int index_count = 0;
   LineJournal* journal = nullptr;      // this station's line file
+  // Serial and lot grids (the header's switch on a grid site).
+  bool serial_on = false;
+  int grid_rows = 1, grid_columns = 1;
+  int grid_option = 16;  // the cells' width
+  int serial_file = 11;
+  SerialWork work;
 
   void draw_screen();
   // The window of movement types and one transaction after another, until the window is left.
@@ -52,6 +60,10 @@ class Entry {
   std::string edit_field(int f);
   std::string enter_product_code();
   void enter_quantity();
+  // The line's grid; true when it gave a quantity that passes the checks.
+  bool quantity_from_grid();
+  // The message for a quantity the line may not take ("" when it is fine); false: refused.
+  bool quantity_passes(float q, std::string* message) const;
   void enter_unit();
   void enter_target_division();
   void enter_price();
@@ -87,6 +99,7 @@ class Entry {
   std::string target_division_;  // the last division chosen for a transfer
   ItemRecord item_;
   bool have_item_ = false;
+  GridCells grid_labels_;
   double q1_ = 0, q2_ = 0, c1_ = 0, c2_ = 0;
 };
 

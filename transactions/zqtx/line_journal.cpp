@@ -14,6 +14,8 @@
 #include "lib/base/run.h"
 #include "lib/common.h"
 #include "lib/data/item_records.h"
+#include "lib/data/serial_file.h"
+#include "formats/inserial.h"
 
 namespace cvx::zqtx {
 
@@ -30,7 +32,8 @@ constexpr FieldSpec kPostingFields[] = {
     field_spec(kItemRecordFields, "qty_1"),           field_spec(kItemRecordFields, "cost_2"),
     field_spec(kItemRecordFields, "qty_2"),           field_spec(kItemRecordFields, "sales_rec_year1"),
     field_spec(kItemRecordFields, "sales_rec_year2"), field_spec(kItemRecordFields, "sales_rec_year3"),
-    field_spec(kItemRecordFields, "history_first"),   field_spec(kItemRecordFields, "history_last")};
+    field_spec(kItemRecordFields, "history_first"),   field_spec(kItemRecordFields, "history_last"),
+    field_spec(kItemRecordFields, "serial_first")};
 
 std::string station_file_name(const ContextBlock& cb, int k) {
   char tag[3];
@@ -93,19 +96,7 @@ bool decode_line(const std::string& in, LineInHand* l, char* state) {
   return true;
 }
 
-std::string read_all(Run& r, File& f) {
-  uint64_t size = 0;
-  with_retry(r, [&] { return err::code_for(f.size(&size), err::Action::Read); });
-  std::string bytes(static_cast<size_t>(std::min<uint64_t>(size, 1u << 20)), '\0');
-  size_t got = 0;
-  with_retry(r, [&] { return err::code_for(f.read(0, bytes.data(), bytes.size(), &got), err::Action::Read); });
-  bytes.resize(got);
-  return bytes;
-}
 
-void write_at(Run& r, File& f, uint64_t off, const std::string& bytes) {
-  with_retry(r, [&] { return err::code_for(f.write(off, bytes.data(), bytes.size()), err::Action::Write); });
-}
 
 std::string trimmed(const std::string& s) {
   const size_t end = s.find_last_not_of(' ');
@@ -132,33 +123,46 @@ class Recovery {
 
   std::vector<std::string> run() {
     FileTable& ft = r_.files();
-    bool sales = false, history = false;
+    bool sales = false, history = false, serial = false;
     for (const PlannedWrite& w : l_.writes) {
       sales |= w.file == LineFile::Sales;
       history |= w.file == LineFile::History;
+      serial |= w.file == LineFile::Serial;
     }
     if (sales) ft.open(f_.sales_file, DataFileName(r_.cb, "INSALE" + l_.year_code), kSalesRecordLength);
     if (history) ft.open(f_.history_file, DataFileName(r_.cb, "INBKET"), kHistoryRecordLength, Share::Shared, 4);
+    if (serial) OpenSerialFile(r_, f_.serial_file, SerialForm::Grid);
     std::vector<std::string> notes;
     {
-      std::unique_ptr<ScopedFileLock> ls, lh;
+      std::unique_ptr<ScopedFileLock> ls, lh, ln;
       if (sales) ls = std::make_unique<ScopedFileLock>(r_, f_.sales_file);
       if (history) lh = std::make_unique<ScopedFileLock>(r_, f_.history_file);
+      if (serial) ln = std::make_unique<ScopedFileLock>(r_, f_.serial_file);
       HeldItems items(r_, f_.inventory_file);
       notes = finish(items);
       items.release();
     }
     if (sales) ft.close(f_.sales_file);
     if (history) ft.close(f_.history_file);
+    if (serial) ft.close(f_.serial_file);
     return notes;
   }
 
  private:
   int number(LineFile f) const {
-    return f == LineFile::Sales ? f_.sales_file : f == LineFile::History ? f_.history_file : f_.inventory_file;
+    switch (f) {
+      case LineFile::Sales: return f_.sales_file;
+      case LineFile::History: return f_.history_file;
+      case LineFile::Serial: return f_.serial_file;
+      default: return f_.inventory_file;
+    }
   }
+  static bool wide(LineFile f) { return f == LineFile::History || f == LineFile::Serial; }
   int32_t count_of(LineFile f, const std::string& header) const {
-    return f == LineFile::History ? codec::get_i32(header, 0) : codec::get_i16(header, 0);
+    return wide(f) ? codec::get_i32(header, 0) : codec::get_i16(header, 0);
+  }
+  static size_t next_offset(LineFile f) {
+    return f == LineFile::Serial ? SerialNextOffset(kSerialLotRecordLength) : kHistoryNextForItem;
   }
   std::string read(HeldItems& items, const PlannedWrite& w) {
     return w.file == LineFile::Items ? items.read(w.record) : r_.files().read(number(w.file), w.record);
@@ -190,8 +194,8 @@ class Recovery {
         return SamePostingFields(cur, w.before) ? State::Missing : State::Changed;
       }
       case WriteKind::Link: {
-        const int32_t next = codec::get_i32(read(items, w), kHistoryNextForItem);
-        if (next == codec::get_i32(w.after, kHistoryNextForItem)) return State::Applied;
+        const int32_t next = codec::get_i32(read(items, w), next_offset(w.file));
+        if (next == codec::get_i32(w.after, next_offset(w.file))) return State::Applied;
         return next == 0 ? State::Missing : State::Changed;
       }
       case WriteKind::InPlace: {
@@ -208,7 +212,9 @@ class Recovery {
     switch (w.kind) {
       case WriteKind::Header: {
         std::string cur = read(items, w);
-        if (w.file == LineFile::History)
+        if (w.file == LineFile::Serial && r_.files().records_in_file(number(w.file)) == 0)
+          cur = w.after;  // a header the serial writer creates is blank behind its count
+        else if (wide(w.file))
           codec::put_i32(cur, 0, count_of(w.file, w.after));
         else
           cur = w.after;
@@ -223,7 +229,7 @@ class Recovery {
       }
       case WriteKind::Link: {
         std::string cur = read(items, w);
-        codec::put_i32(cur, kHistoryNextForItem, codec::get_i32(w.after, kHistoryNextForItem));
+        codec::put_i32(cur, next_offset(w.file), codec::get_i32(w.after, next_offset(w.file)));
         ft.write(number(w.file), w.record, cur);
         break;
       }
@@ -235,6 +241,7 @@ class Recovery {
 
   static const char* part_of(const PlannedWrite& w) {
     if (w.kind == WriteKind::Item) return "stock";
+    if (w.file == LineFile::Serial) return w.kind == WriteKind::Link ? "serial link" : "serial movements";
     if (w.kind == WriteKind::Link) return "history link";
     return w.file == LineFile::Sales ? "sales figures" : "history";
   }
@@ -309,7 +316,7 @@ std::vector<std::string> scan(Run& r, const RecoveryFiles& files, std::unique_pt
     if (f->lock() != FsStatus::Ok) continue;  // its station is running
     LineInHand line;
     char state = kClean;
-    if (there && decode_line(read_all(r, *f), &line, &state)) {
+    if (there && decode_line(ReadWholeFile(r, *f, 1u << 20), &line, &state)) {
       HeldStep hold(r);
       if (state == kInHand) {
         for (std::string& n : Recovery(r, files, line).run()) notes.push_back(std::move(n));
@@ -317,7 +324,7 @@ std::vector<std::string> scan(Run& r, const RecoveryFiles& files, std::unique_pt
         notes.push_back("The save stopped after " + line_name(line) + ".");
         notes.push_back(later_lines(line, line.line + 1));
       }
-      write_at(r, *f, kStateOffset, std::string(1, kClean));
+      WriteFileAt(r, *f, kStateOffset, std::string(1, kClean));
     }
     if (take != nullptr && !*take) {
       *take = std::move(f);
@@ -348,7 +355,7 @@ LineJournal::LineJournal(Run& r, const RecoveryFiles& files) : r_(r) {
 LineJournal::~LineJournal() = default;
 
 void LineJournal::put(uint64_t off, const std::string& bytes) {
-  if (file_) write_at(r_, *file_, off, bytes);
+  if (file_) WriteFileAt(r_, *file_, off, bytes);
 }
 
 void LineJournal::begin(const LineInHand& line) { put(0, encode_line(line)); }

@@ -20,7 +20,7 @@ class Run;
 namespace zqtx {
 
 // The files a line writes; their numbers in the save.
-enum class LineFile : char { Items = 'I', Sales = 'S', History = 'B' };
+enum class LineFile : char { Items = 'I', Sales = 'S', History = 'B', Serial = 'N' };
 
 // One write, in the order the line makes them. A header names the count before and after; an
 // appended record is whole or not yet in the file; a record in place, an item (its posting fields)
@@ -40,8 +40,8 @@ struct LineInHand {
   std::vector<PlannedWrite> writes;
 };
 
-// Bytes of the item record that a posting owns: the layers, on order, the sales pointers and the
-// history chain heads.
+// Bytes of the item record that a posting owns: the layers, on order, the sales pointers, the
+// history chain heads and the serial chain's head.
 bool SamePostingFields(const std::string& a, const std::string& b);
 void CopyPostingFields(const std::string& from, std::string& to);
 
@@ -51,6 +51,7 @@ struct RecoveryFiles {
   int inventory_file = 4;
   int sales_file = 7;
   int history_file = 8;
+  int serial_file = 9;
 };
 
 // This station's line file, taken at start-up.

@@ -18,6 +18,9 @@
 #include "lib/base/messages.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
+#include "lib/data/serial_file.h"
+#include "formats/inserial.h"
+#include "transactions/zqtx/line_serials.h"
 
 namespace cvx::zqtx {
 
@@ -180,6 +183,7 @@ struct Side {
   int32_t record = 0;
   std::string division;
   int side = 0;  // 0 one side only, -1 a transfer's sending side, +1 its receiving side
+  int32_t serial_record = 0;  // another item that takes the serial movements (central warehouse)
 };
 
 class LinePoster {
@@ -216,13 +220,27 @@ class LinePoster {
       history_count = count_in_step(r_, ps_.history_file, &history_header);
       if (history_count < 0 && recovered) stop_on_count(ps_.history_file);
     }
-    if (sales_count < 0 || history_count < 0) return -1;
+    const std::string code = PadRight(line.product_code, 12);
+    // The line's cells of the serial work file; INSERIAL is held from its count to its links.
+    std::vector<SerialEntry> entries;
+    std::unique_ptr<ScopedFileLock> serial_lock;
+    std::string serial_header;
+    int32_t serial_count = 0;
+    bool serial_in_step = true;
+    if (ps_.serial) entries = WorkEntriesOf(r_, SerialWork{ps_.work_file, ps_.work_count}, code);
+    if (!entries.empty()) {
+      serial_lock = std::make_unique<ScopedFileLock>(r_, ps_.serial_file);
+      SerialSteps(r_, ps_.serial_file, ps_.inventory_file).finish_left_step();
+      serial_in_step = SerialCountInStep(r_, ps_.serial_file, &serial_count, &serial_header);
+      if (!serial_in_step && recovered) stop_on_count(ps_.serial_file);
+    }
+    if (sales_count < 0 || history_count < 0 || !serial_in_step) return -1;
 
     HeldItems items(r_, ps_.inventory_file);
-    const std::string code = PadRight(line.product_code, 12);
     const std::string division = PadRight(ps_.division, 2);
     std::vector<Side> sides;
     std::vector<std::string> item_bytes;
+    std::string serial_item_bytes;
     {
       int32_t record = 0;
       std::string rec;
@@ -237,6 +255,15 @@ class LinePoster {
       if (record <= 0) return 0;
       sides.push_back({record, division, type_ == kTransferStock ? -1 : 0});
       item_bytes.push_back(rec);
+      if (!entries.empty() && ps_.central_warehouse) {
+        // Under a central warehouse the serial movements go to the item of the code alone.
+        const int32_t by_code = FindItemByCode(code);
+        if (by_code <= 0) return 0;
+        if (by_code != record) {
+          sides.back().serial_record = by_code;
+          serial_item_bytes = items.read(by_code);
+        }
+      }
       if (type_ == kTransferStock) {
         // Looked up before the sending side, so that goods never leave without arriving.
         const std::string to = PadRight(line.unit, 2);
@@ -254,8 +281,8 @@ class LinePoster {
     plan.code = code;
     plan.division = division;
     plan.year_code = ps_.period.year_code;
-    std::vector<PlannedWrite> items_w, sales_w, history_w, links_w;
-    int32_t sales_next = sales_count, history_next = history_count;
+    std::vector<PlannedWrite> items_w, sales_w, history_w, links_w, serial_w, serial_links_w;
+    int32_t sales_next = sales_count, history_next = history_count, serial_next = serial_count;
     const size_t ptr = figures_ ? SalesPointerOffset(ps_.period.year_slot) : 0;
 
     for (size_t k = 0; k < sides.size(); ++k) {
@@ -299,7 +326,16 @@ class LinePoster {
         if (history && res.q != 0) append_history(line, sd, res, before, after, history_count, history_next,
                                                   history_w, links_w);
       }
+      if (!entries.empty()) {
+        std::string& target = sd.serial_record > 0 ? serial_item_bytes : after;
+        plan_serial(line, sd, res, target, serial_header, serial_next, serial_w, serial_links_w);
+      }
       items_w.push_back({WriteKind::Item, LineFile::Items, sd.record, before, after});
+      if (sd.serial_record > 0) {
+        const std::string was = items.read(sd.serial_record);
+        if (was != serial_item_bytes)
+          items_w.push_back({WriteKind::Item, LineFile::Items, sd.serial_record, was, serial_item_bytes});
+      }
     }
 
     // The order of the writes lets a recovery tell how far the line got: the headers claim the new
@@ -310,13 +346,16 @@ class LinePoster {
       codec::put_i32(h, 0, history_next);
       plan.writes.push_back({WriteKind::Header, LineFile::History, 1, history_header, h});
     }
+    if (serial_next != serial_count)
+      plan.writes.push_back({WriteKind::Header, LineFile::Serial, 1, serial_header,
+                             SerialHeaderWithCount(serial_header, serial_next, kSerialLotRecordLength)});
     if (sales_next != sales_count) {
       SalesHeader h;
       h.record_count = static_cast<int16_t>(sales_next);
       h.rest = std::string(398, ' ');
       plan.writes.push_back({WriteKind::Header, LineFile::Sales, 1, sales_header, encode(h)});
     }
-    for (auto* group : {&items_w, &sales_w, &history_w, &links_w})
+    for (auto* group : {&items_w, &sales_w, &history_w, &serial_w, &links_w, &serial_links_w})
       for (PlannedWrite& w : *group) plan.writes.push_back(std::move(w));
 
     // A single write is whole or not made: it needs no keeping.
@@ -331,7 +370,10 @@ class LinePoster {
       }
       // The item lock is held from the items' reads to their writes only.
       if (items_written) items.release();
-      f.write(w.file == LineFile::Sales ? ps_.sales_file : ps_.history_file, w.record, w.after);
+      f.write(w.file == LineFile::Sales     ? ps_.sales_file
+              : w.file == LineFile::History ? ps_.history_file
+                                            : ps_.serial_file,
+              w.record, w.after);
     }
     items.release();
     if (kept) journal_.done();
@@ -342,6 +384,66 @@ class LinePoster {
   [[noreturn]] void stop_on_count(int n) {
     r_.files().checked_count(n, FileTable::CountRule::Exact);
     StopOnDamagedFile(r_, n, "its count does not match its records");
+  }
+
+  // The item record of a code alone (the first key of the code in INDEX), checked; 0 when none.
+  int32_t FindItemByCode(const std::string& code) {
+    const int count = r_.files().checked_count(ps_.index_file, FileTable::CountRule::AtMost);
+    if (count <= 0) return 0;
+    IndexSearchInput in;
+    in.key_length = 12;
+    in.rest_length = 2;
+    in.entry_count = count;
+    in.file_number = ps_.index_file;
+    in.search_key = code;
+    const IndexSearchResult found = FindIndexEntry(r_, in);
+    if (!found.found || found.record_pointer < 2) return 0;
+    const ItemRecord item = ReadItem(r_, ps_.inventory_file, found.record_pointer);
+    return item.product_code == code ? found.record_pointer : 0;
+  }
+
+  // The side's serial movements: into the records the plan names, the item's serial_first in
+  // item_bytes when the chain gets its head.
+  void plan_serial(const TransactionLine& line, const Side& sd, const SideResult& res, std::string& item_bytes,
+                   const std::string& header, int32_t& next, std::vector<PlannedWrite>& records,
+                   std::vector<PlannedWrite>& links) {
+    const ItemRecord item = decode_item_record(item_bytes);
+    const bool sale = type_ == kSales || type_ == kReturnSales;
+    SerialMovement m;
+    m.movement_date = ps_.accounting_date;
+    m.division = sd.division;
+    m.price = sale ? round4(line.price) : 0;
+    m.cost = sale ? round4(res.tc) : round4(res.nc);
+    m.unit_factor = line.factor;
+    m.movement_type = type_;
+    m.source = "IN";
+    // Goods coming in are stored positive.
+    const bool in = type_ == kReturnSales || type_ == kReceiveStock || type_ == kReturnToStock || type_ == kOnOrder ||
+                    (type_ == kTransferStock && sd.side > 0);
+    const std::string saved = r_.cb.credit_flag;
+    r_.cb.credit_flag = in ? "CN" : "";
+    const SerialPlan sp =
+        PlanSerialMovements(r_, ps_.serial_file, next, header, PadRight(item.product_code, 12),
+                            PadRight(item.division, 2), item.serial_first,
+                            m, WorkEntriesOf(r_, SerialWork{ps_.work_file, ps_.work_count}, line.product_code));
+    r_.cb.credit_flag = saved;
+    next = sp.count_after;
+    for (const SerialWrite& w : sp.writes) {
+      switch (w.kind) {
+        case SerialWrite::Kind::Header:
+          break;  // one header for the line, written with the others
+        case SerialWrite::Kind::Appended:
+          records.push_back({WriteKind::Appended, LineFile::Serial, w.record, "", w.after});
+          break;
+        case SerialWrite::Kind::Reused:
+          records.push_back({WriteKind::InPlace, LineFile::Serial, w.record, w.before, w.after});
+          break;
+        case SerialWrite::Kind::Link:
+          links.push_back({WriteKind::Link, LineFile::Serial, w.record, w.before, w.after});
+          break;
+      }
+    }
+    if (sp.first_changes) codec::put_i32(item_bytes, field_spec(kItemRecordFields, "serial_first").offset, sp.first_after);
   }
 
   int sign_of(const Side& sd) const { return type_ == kTransferStock ? (sd.side > 0 ? 1 : -1) : PostingSign(type_); }

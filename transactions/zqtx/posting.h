@@ -62,6 +62,12 @@ struct PostingSetup {
   std::string accounting_date;
   bool keep_history = false;
   SalesPeriod period;
+  // Serial and lot grids: each line's cells in the serial work file become movements in INSERIAL.
+  bool serial = false;
+  int serial_file = 11;
+  int work_file = 12;
+  int32_t work_count = 0;
+  bool central_warehouse = false;  // the serial movements' item found by its code alone
   // This station's line file (ZQTX takes it at start-up); without one the save takes its own.
   LineJournal* journal = nullptr;
   RecoveryFiles recovery;

@@ -1,6 +1,9 @@
 #include "transactions/zqtx/zqtx.h"
 
+#include <cstdlib>
+
 #include "formats/glspacct.h"
+#include "lib/base/errors.h"
 #include "formats/index.h"
 #include "formats/sysparam.h"
 #include "lib/common.h"
@@ -11,7 +14,11 @@
 #include "lib/base/run.h"
 #include "lib/screen/shell_escape.h"
 #include "lib/data/product_index.h"
+#include "lib/data/serial_file.h"
+#include "lib/data/serial_site.h"
 #include "lib/data/sysparam.h"
+#include "formats/inventor.h"
+#include "platform/files.h"
 #include "transactions/zqtx/entry.h"
 #include "transactions/zqtx/line_journal.h"
 
@@ -26,6 +33,30 @@ namespace {
 constexpr int kParamFile = 2;  // SYSPARAM, then GLSPACCT, then INDEX
 constexpr int kInventoryFile = 4;
 constexpr int kOverflowFile = 3;  // only to finish a shuffle cut short
+constexpr int kSerialFile = 11;
+constexpr int kWorkFile = 12;
+
+// The grid option of ZQSNGRID's first line (its third number), 0 when the file is missing or empty.
+int grid_option_of_form(Run& r) {
+  const std::string host = r.st.host_path(DataFileName(r.cb, "ZQSNGRID"));
+  if (!r.st.fs().exists(host)) return 0;
+  std::unique_ptr<File> f;
+  with_retry(r, [&] { return err::code_for(r.st.fs().open(host, Share::Shared, false, &f), err::Action::Open); });
+  std::string line(256, '\0');
+  size_t got = 0;
+  with_retry(r, [&] { return err::code_for(f->read(0, line.data(), line.size(), &got), err::Action::Read); });
+  line.resize(got);
+  line = line.substr(0, line.find_first_of("\r\n"));
+  int v[3] = {0, 0, 0};
+  size_t at = 0;
+  for (int i = 0; i < 3 && at <= line.size(); ++i) {
+    const size_t comma = line.find(',', at);
+    v[i] = std::atoi(line.substr(at, comma == std::string::npos ? std::string::npos : comma - at).c_str());
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return v[2];
+}
 
 // With the ledger interface on, the special accounts must be set up; otherwise the user is sent to
 // the ledger's set-up program, which comes back here.
@@ -93,6 +124,25 @@ void RunProgram(Run& r) {
     ScopedFileLock held(r, kInventoryFile);
     f.checked_count(kInventoryFile, FileTable::CountRule::Exact);
   }
+  // Serial and lot grids: only on a site that keeps them, when the header's switch is on.
+  std::string work_name;
+  if (f.records_in_file(kInventoryFile) > 0 && SiteSerialForm(r) == SerialForm::Grid) {
+    const InventoryHeader h = decode_inventory_header(f.read(kInventoryFile, 1));
+    if (h.serial_grid_on == "Y") {
+      const GridSize g = transaction_grid_size(h);
+      e.serial_on = true;
+      e.grid_rows = g.rows;
+      e.grid_columns = g.columns;
+      OpenSerialFile(r, kSerialFile, SerialForm::Grid);
+      work_name = OpenSerialWork(r, kWorkFile);
+      e.serial_file = kSerialFile;
+      e.work.file = kWorkFile;
+      int option = grid_option_of_form(r);
+      // A width that leaves no column, or none at all, is the standard 16.
+      if (option < 1 || option > 37 || (g.rows == 1024 && g.columns == 1)) option = 16;
+      e.grid_option = option;
+    }
+  }
   // Lines that a stopped station left in hand are finished before anything is posted here.
   LineJournal journal(r, RecoveryFiles{});
   e.journal = &journal;
@@ -105,6 +155,10 @@ void RunProgram(Run& r) {
   for (int row = 22; row <= 25; ++row) {
     s.locate(row, 1);
     s.print(std::string(79, ' '));
+  }
+  if (!work_name.empty()) {
+    f.close(kWorkFile);
+    f.remove(work_name);
   }
   leave_to_program(r, "MENU",
                    cb.country_code == "B" ? "Returning to stock management menu. Please wait ..."

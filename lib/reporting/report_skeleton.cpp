@@ -51,7 +51,8 @@ void ReportProgram::show_echo(const std::string& sentence) {
   Screen& s = r.scr();
   s.color_fg(cb.colour_text);
   s.locate(screen_row(), 5);
-  s.print(sentence);
+  // As wide as the label row, so that nothing of the label or the answer stays beside it.
+  s.print(PadRight(sentence, 70));
 }
 
 std::string ReportProgram::EnterOneOf(const std::string& allowed, const std::string& start) {

@@ -23,7 +23,7 @@ struct MenuCase {
 };
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
-struct Menu : ::testing::TestWithParam<MenuCase> {};
+struct ReportsMenu : ::testing::TestWithParam<MenuCase> {};
 
 bool shown_somewhere(const TestStation& st, const std::string& text) {
   for (const auto& shot : st.screen_mem.shown())
@@ -39,7 +39,7 @@ ContextBlock menu_block() {
   return cb;
 }
 
-TEST_P(Menu, LevelEntryAndTarget) {
+TEST_P(ReportsMenu, LevelEntryAndTarget) {
   const MenuCase& c = GetParam();
   TestStation st;
   ContextBlock cb = menu_block();
@@ -58,7 +58,7 @@ TEST_P(Menu, LevelEntryAndTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, Menu,
+    Keys, ReportsMenu,
     ::testing::Values(
         MenuCase{"LevelZeroOpensLevelOne", "U", 0, "1", 1, 1, "ZQRE", "Loading inventory item report",
                  "Inventory Reports Menu"},

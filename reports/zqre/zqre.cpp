@@ -159,12 +159,8 @@ void InventoryReports::ask_prompt(int number) {
   }
 }
 
-}  // namespace zqre
-
-void run_zqre(ContextBlock& cb, Station& st) {
-  using namespace zqre;
-  Run r(cb, st, "ZQRE");
-  InventoryReports p(r);
+void SetUpReport(InventoryReports& p) {
+  const ContextBlock& cb = p.cb;
   p.report = ReportNumber(cb);
   p.access_code = AccessCodeOf(p.report);
   if (const ReportSpec* spec = ReportSpecOf(p.report)) {
@@ -178,6 +174,14 @@ void run_zqre(ContextBlock& cb, Station& st) {
   p.negative_printer_code = p.report != 8;
   p.frame_lines = p.report != 8;
   p.costs_shown = p.report == 1 && std::atoi(cb.user_level.c_str()) >= 6;
+}
+
+}  // namespace zqre
+
+void run_zqre(ContextBlock& cb, Station& st) {
+  Run r(cb, st, "ZQRE");
+  zqre::InventoryReports p(r);
+  zqre::SetUpReport(p);
   p.run();
 }
 

@@ -130,5 +130,9 @@ class InventoryReports : public ReportProgram {
   bool one_division() const;
 };
 
+// The report number from the block, and from it the access code, titles, prompt list, figures,
+// the cost flag of report 1 and the labels' differences.
+void SetUpReport(InventoryReports& p);
+
 }  // namespace zqre
 }  // namespace cvx

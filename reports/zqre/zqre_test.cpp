@@ -419,5 +419,29 @@ TEST(ScreenReport, FramePrintsAndTheViewerComesNext) {
   EXPECT_NE(rep.find(std::string(132, '-')), std::string::npos);
 }
 
+// MENU's reports entry to the end: the menu at level 2, a sales comparison to the screen, the
+// viewer back to ZQRE, Esc there to the menu, which opens at level 2 again.
+TEST(ReportRoundTrip, MenuReportViewerAndBackAtTheLevelLeft) {
+  TestStation st;
+  write_data(st);
+  ContextBlock cb = block(2, 0);
+  // ZQMN: "2"; ZQRE: seven prompts, the two sales questions, Yes, the screen; the viewer: Esc;
+  // ZQRE again: Esc; ZQMN at level 2: Esc to level 1, Esc to MENU.
+  st.type("2" "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}" "Y{F9}O" "{Esc}" "{Esc}" "{Esc}{Esc}");
+  const std::vector<RunResult> runs = run_chain(st, cb, "ZQMN", 5);
+  ASSERT_EQ(runs.size(), 5u);
+  const char* const programs[] = {"ZQMN", "ZQRE", "ZQRV", "ZQRE", "ZQMN"};
+  const char* const targets[] = {"ZQRE.EXE", "ZQRV.EXE", "ZQRE.EXE", "ZQMN.EXE", "MENU.EXE"};
+  for (size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].program, programs[i]) << i;
+    EXPECT_EQ(runs[i].target, targets[i]) << i;
+  }
+  EXPECT_EQ(runs[1].block.menu_level, 2);
+  EXPECT_EQ(runs[1].block.menu_item, 2);
+  EXPECT_EQ(runs[4].block.menu_level, 1);
+  EXPECT_EQ(runs[4].block.printer_code, 4);
+  EXPECT_TRUE(shown_somewhere(st, "Sales Comparison by Units"));
+}
+
 }  // namespace
 }  // namespace cvx

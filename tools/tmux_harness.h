@@ -132,6 +132,15 @@ class TmuxSession {
   bool wait_for_text(const std::string& s, int timeout_ms = 5000) {
     return wait_for([&] { return text().find(s) != std::string::npos; }, timeout_ms);
   }
+  // Row (1-based) showing the text.
+  bool wait_for_row(int row, const std::string& s, int timeout_ms = 5000) {
+    return wait_for(
+        [&] {
+          const auto r = rows();
+          return static_cast<int>(r.size()) >= row && r[static_cast<size_t>(row - 1)].find(s) != std::string::npos;
+        },
+        timeout_ms);
+  }
 
  private:
   std::string socket_;

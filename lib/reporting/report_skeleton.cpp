@@ -55,23 +55,25 @@ void ReportProgram::show_echo(const std::string& sentence) {
   s.print(PadRight(sentence, 70));
 }
 
+EditFieldOut ReportProgram::EditAnswer(EditFieldIn in) {
+  in.row = screen_row();
+  in.column = answer_column();
+  in.exit_mode = -1;
+  const EditFieldOut out = EditField(r, in);
+  key = out.exit_key;
+  if (is(key, cb.key_exit)) abandoned = true;
+  return out;
+}
+
 std::string ReportProgram::EnterOneOf(const std::string& allowed, const std::string& start) {
   for (;;) {
     EditFieldIn in;
-    in.row = screen_row();
-    in.column = answer_column();
     in.length = 1;
     in.display_width = 1;
     in.upper_case = -1;
-    in.exit_mode = -1;
     in.value = start;
-    const EditFieldOut out = EditField(r, in);
-    key = out.exit_key;
-    const std::string answer = PadRight(out.value, 1);
-    if (is(key, cb.key_exit)) {
-      abandoned = true;
-      return answer;
-    }
+    const std::string answer = PadRight(EditAnswer(in).value, 1);
+    if (abandoned) return answer;
     if (answer == " " || allowed.find(answer[0]) != std::string::npos) return answer;
     r.kb().bell();
   }

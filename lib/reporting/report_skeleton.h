@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/screen/field_editor.h"
+
 namespace cvx {
 
 class Run;
@@ -103,6 +105,9 @@ class ReportProgram {
   void clear_row(int row, int from_column = 1, int width = 79);
   // The sentence over the label row from column 5, once an answer is accepted.
   void show_echo(const std::string& sentence);
+  // The field editor at the current row and answer column with the exit keys on (the caller sets
+  // length, width and the kind of input); `key` holds the key that ended it, Esc abandons the run.
+  EditFieldOut EditAnswer(EditFieldIn in);
   // A one-letter answer out of `allowed` (or a blank) at the current row and answer column,
   // starting as `start`; another letter beeps and is asked again. Esc abandons the run. Returns the
   // answer padded to 1; `key` holds the key that ended the field.

@@ -39,18 +39,11 @@ class TinyReport : public ReportProgram {
       show_echo("Division '01'.");
     } else if (number == 2) {
       EditFieldIn in;
-      in.row = screen_row();
-      in.column = answer_column();
       in.length = 6;
       in.display_width = 6;
       in.upper_case = -1;
-      in.exit_mode = -1;
-      const EditFieldOut out = EditField(r, in);
-      key = out.exit_key;
-      if (key == cb.key_exit) {
-        abandoned = true;
-        return;
-      }
+      const EditFieldOut out = EditAnswer(in);
+      if (abandoned) return;
       std::string v = out.value;
       vendor = v.find_first_not_of(' ') == std::string::npos ? "><" : v;
     } else {

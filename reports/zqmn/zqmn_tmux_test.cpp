@@ -14,29 +14,20 @@ namespace {
 using cvx::testing::DemoInstallation;
 using cvx::testing::TmuxSession;
 
-::testing::AssertionResult row_shows(TmuxSession& t, int row, const std::string& text) {
-  if (t.wait_for([&] {
-        const auto rows = t.rows();
-        return static_cast<int>(rows.size()) >= row && rows[static_cast<size_t>(row - 1)].find(text) != std::string::npos;
-      }))
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "row " << row << " never showed \"" << text << "\":\n" << t.text();
-}
-
 TEST(ZqmnOnATerminal, BothLevelsAReportScreenAndBackToTheMenu) {
   DemoInstallation demo({"CORVANEX", "MENU", "ZQMN", "ZQRE", "ZQRV"}, "user_level = 9\n");
   if (!demo.missing.empty()) GTEST_SKIP() << demo.missing;
   TmuxSession t("'" + demo.program("CORVANEX") + "'; echo \"rc=$?\"; exec sleep 60", 80, 25, demo.station.string());
   ASSERT_TRUE(t.started());
-  ASSERT_TRUE(row_shows(t, 1, "Inventory Management Menu"));
+  ASSERT_TRUE(t.wait_for_row(1, "Inventory Management Menu")) << t.text();
 
   t.keys({"g"});
   ASSERT_TRUE(t.wait_for_text("Inventory Reports Menu")) << t.text();
   t.keys({"5"});
   ASSERT_TRUE(t.wait_for_text("Sales Analysis Reports Menu")) << t.text();
   t.keys({"1"});
-  ASSERT_TRUE(row_shows(t, 1, "Sales Comparison by Dollar Revenue"));
-  ASSERT_TRUE(row_shows(t, 3, "Please specify division to be printed?"));
+  ASSERT_TRUE(t.wait_for_row(1, "Sales Comparison by Dollar Revenue")) << t.text();
+  ASSERT_TRUE(t.wait_for_row(3, "Please specify division to be printed?")) << t.text();
   t.keys({"Escape"});
   // Back at the level that was left.
   ASSERT_TRUE(t.wait_for_text("Sales Analysis Reports Menu")) << t.text();
@@ -47,11 +38,11 @@ TEST(ZqmnOnATerminal, BothLevelsAReportScreenAndBackToTheMenu) {
   ASSERT_TRUE(t.wait_for_text("Print special promotions report (ZQPM) is not installed yet.")) << t.text();
   t.keys({"Space"});
   t.keys({"3"});
-  ASSERT_TRUE(row_shows(t, 1, "Inventory Valuation Report"));
+  ASSERT_TRUE(t.wait_for_row(1, "Inventory Valuation Report")) << t.text();
   t.keys({"Escape"});
   ASSERT_TRUE(t.wait_for_text("Inventory Reports Menu")) << t.text();
   t.keys({"Escape"});
-  ASSERT_TRUE(row_shows(t, 1, "Inventory Management Menu"));
+  ASSERT_TRUE(t.wait_for_row(1, "Inventory Management Menu")) << t.text();
   t.keys({"Escape"});
   ASSERT_TRUE(t.wait_for_text("rc=")) << t.text();
   EXPECT_NE(t.text().find("rc=0"), std::string::npos) << t.text();

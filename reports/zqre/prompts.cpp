@@ -43,6 +43,31 @@ std::string yes_no_echo(int number, bool on) {
 
 }  // namespace
 
+// A code out of a list in memory at the current row and answer column, in a box on row 23 that
+// shows the matched entry; blank allowed. Sets `key`; Esc abandons the run. The box is cleared.
+ListKeyOut InventoryReports::enter_listed(const std::vector<std::string>& list, int width, const std::string& start) {
+  Screen& s = r.scr();
+  s.color_fg(cb.colour_text);
+  put(s, kBoxRow, 25, "[" + std::string(static_cast<size_t>(27 + width), ' ') + "]");
+  ListKeyIn in;
+  in.list = &list;
+  in.count = static_cast<int>(list.size());
+  in.rest_row = kBoxRow;
+  in.rest_column = 26;
+  in.entry_row = screen_row();
+  in.entry_column = answer_column();
+  in.key_width = width;
+  in.key_length = width;
+  in.upper_case = -1;
+  in.blank_ok = -1;
+  in.program_code = r.program_code;
+  in.value = start;
+  const ListKeyOut out = EnterListKey(r, in);
+  key = out.exit_key;
+  if (is(key, cb.key_exit)) abandoned = true;
+  return out;
+}
+
 // ---- 1: division ----
 
 void InventoryReports::ask_division() {
@@ -52,29 +77,9 @@ void InventoryReports::ask_division() {
     echo_division();
     return;
   }
-  Screen& s = r.scr();
-  s.color_fg(cb.colour_text);
-  put(s, kBoxRow, 25, "[" + std::string(29, ' ') + "]");
-  ListKeyIn in;
-  in.list = &divisions;
-  in.count = static_cast<int>(divisions.size());
-  in.rest_row = kBoxRow;
-  in.rest_column = 26;
-  in.entry_row = screen_row();
-  in.entry_column = answer_column();
-  in.key_width = 2;
-  in.key_length = 2;
-  in.upper_case = -1;
-  in.blank_ok = -1;
-  in.program_code = r.program_code;
-  in.value = cb.division;
-  const ListKeyOut out = EnterListKey(r, in);
-  key = out.exit_key;
+  const ListKeyOut out = enter_listed(divisions, 2, cb.division);
   clear_row(kBoxRow, 25, 31);
-  if (is(key, cb.key_exit)) {
-    abandoned = true;
-    return;
-  }
+  if (abandoned) return;
   const std::string answer = PadRight(out.value, 2);
   if (blank(answer)) {
     sel.division = kAllDivisions;
@@ -89,28 +94,10 @@ void InventoryReports::ask_division() {
 
 void InventoryReports::ask_product_line() {
   show_help("Clear any entry, press <enter> for all product lines.");
-  Screen& s = r.scr();
-  put(s, kBoxRow, 25, "[" + std::string(30, ' ') + "]");
-  ListKeyIn in;
-  in.list = &product_lines;
-  in.count = static_cast<int>(product_lines.size());
-  in.rest_row = kBoxRow;
-  in.rest_column = 26;
-  in.entry_row = screen_row();
-  in.entry_column = answer_column();
-  in.key_width = 3;
-  in.key_length = 3;
-  in.upper_case = -1;
-  in.blank_ok = -1;
-  in.program_code = r.program_code;
-  const ListKeyOut out = EnterListKey(r, in);
-  key = out.exit_key;
+  const ListKeyOut out = enter_listed(product_lines, 3, "");
   clear_row(kBoxRow, 2, 77);
   clear_row(24);
-  if (is(key, cb.key_exit)) {
-    abandoned = true;
-    return;
-  }
+  if (abandoned) return;
   const std::string answer = PadRight(out.value, 3);
   if (blank(answer)) sel.product_line = kAllDivisions;
   else if (answer.find('?') != std::string::npos || out.found) sel.product_line = answer;
@@ -125,19 +112,12 @@ void InventoryReports::ask_product_line() {
 void InventoryReports::ask_vendor() {
   show_help("Clear any entry, press <enter> for all vendors.");
   EditFieldIn in;
-  in.row = screen_row();
-  in.column = answer_column();
   in.length = 6;
   in.display_width = 6;
   in.upper_case = -1;
-  in.exit_mode = -1;
-  const EditFieldOut out = EditField(r, in);
-  key = out.exit_key;
+  const EditFieldOut out = EditAnswer(in);
   clear_row(24);
-  if (is(key, cb.key_exit)) {
-    abandoned = true;
-    return;
-  }
+  if (abandoned) return;
   const std::string answer = PadRight(out.value, 6);
   if (blank(answer)) {
     sel.vendor = kAllDivisions;

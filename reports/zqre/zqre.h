@@ -9,6 +9,7 @@
 
 #include "lib/base/context_block.h"
 #include "lib/reporting/report_skeleton.h"
+#include "lib/screen/code_entry.h"
 #include "platform/station.h"
 
 namespace cvx {
@@ -125,6 +126,7 @@ class InventoryReports : public ReportProgram {
     bool found = false;
     int entry = 0;  // index entry of a found code
   };
+  ListKeyOut enter_listed(const std::vector<std::string>& list, int width, const std::string& start);
   CodeAnswer enter_code(const std::string& start, int lowest_entry);
   int first_entry_of_code(const std::string& code);
   bool one_division() const;

@@ -204,25 +204,38 @@ InventoryReports::CodeAnswer InventoryReports::enter_code(const std::string& sta
   return a;
 }
 
-void InventoryReports::ask_start_code() {
-  show_help("Clear any entry, press <enter> for first product code.");
+// Prompts 4 and 5: the help, the description box on row 23, the code entry; both cleared after.
+InventoryReports::CodeAnswer InventoryReports::ask_code(const std::string& help, const std::string& start,
+                                                        int lowest_entry) {
+  show_help(help);
   Screen& s = r.scr();
   put(s, kBoxRow, 22, "[" + std::string(35, ' ') + "]");
-  const CodeAnswer a = enter_code("", 1);
+  const CodeAnswer a = enter_code(start, lowest_entry);
   clear_row(kBoxRow, 22, 37);
   clear_row(24);
-  if (is(key, cb.key_exit)) {
-    abandoned = true;
-    return;
-  }
+  if (is(key, cb.key_exit)) abandoned = true;
+  return a;
+}
+
+namespace {
+
+StepInput index_steps(int index_count) {
+  StepInput in;
+  in.key_length = kCodeLength;
+  in.rest_length = 2;
+  in.file_number = kIndexFile;
+  in.file_count = index_count;
+  return in;
+}
+
+}  // namespace
+
+void InventoryReports::ask_start_code() {
+  const CodeAnswer a = ask_code("Clear any entry, press <enter> for first product code.", "", 1);
+  if (abandoned) return;
   if (blank(a.code)) {
-    StepInput in;
-    in.key_length = kCodeLength;
-    in.rest_length = 2;
-    in.file_number = kIndexFile;
-    in.file_count = index_count;
     StepPositions pos;
-    const StepResult first = StepToHigherKey(r, in, pos);
+    const StepResult first = StepToHigherKey(r, index_steps(index_count), pos);
     sel.start_left_blank = true;
     if (!first.from_file) {
       // No live entry: nothing can be printed, and the scan reads nothing.
@@ -246,24 +259,12 @@ void InventoryReports::ask_start_code() {
 }
 
 void InventoryReports::ask_end_code() {
-  show_help("Clear any entry, press <enter> for last product code.");
-  Screen& s = r.scr();
-  put(s, kBoxRow, 22, "[" + std::string(35, ' ') + "]");
-  const CodeAnswer a = enter_code(sel.start_left_blank ? std::string() : sel.start_code, sel.start_position);
-  clear_row(kBoxRow, 22, 37);
-  clear_row(24);
-  if (is(key, cb.key_exit)) {
-    abandoned = true;
-    return;
-  }
+  const CodeAnswer a = ask_code("Clear any entry, press <enter> for last product code.",
+                                sel.start_left_blank ? std::string() : sel.start_code, sel.start_position);
+  if (abandoned) return;
   if (blank(a.code)) {
-    StepInput in;
-    in.key_length = kCodeLength;
-    in.rest_length = 2;
-    in.file_number = kIndexFile;
-    in.file_count = index_count;
     StepPositions pos{static_cast<float>(index_count + 1), 0};
-    const StepResult last = StepToLowerKey(r, in, pos);
+    const StepResult last = StepToLowerKey(r, index_steps(index_count), pos);
     if (!last.from_file) {
       sel.no_live_entry = true;
       sel.end_code = std::string(kCodeLength, ' ');

@@ -127,6 +127,7 @@ class InventoryReports : public ReportProgram {
     int entry = 0;  // index entry of a found code
   };
   ListKeyOut enter_listed(const std::vector<std::string>& list, int width, const std::string& start);
+  CodeAnswer ask_code(const std::string& help, const std::string& start, int lowest_entry);
   CodeAnswer enter_code(const std::string& start, int lowest_entry);
   int first_entry_of_code(const std::string& code);
   bool one_division() const;

@@ -74,7 +74,7 @@ class ReportProgram {
   bool frame_lines = true;
   int confirm_row = 23;                // the row of "Are the above correct"
   bool draw_screen_when_abandoned = false;
-  // The report's menu, where an abandoned run or a printed one goes (S8 default of leaving()).
+  // The report's menu, where an abandoned run or a printed one goes (leaving()'s default).
   std::string menu_target = "ZQMN";
   std::string menu_message = "Returning to inventory reports menu";
 
@@ -119,7 +119,7 @@ class ReportProgram {
   void print_line(std::string_view text = {});        // ends the line: line_count + 1
   void print_title(const std::string& title);         // centred over 132 columns: line_count + 1
   void count_line();                                  // a line printed by other means
-  // The page heading (S5): page number + 1, the feed when lines were printed, line_count 0,
+  // The page heading: page number + 1, the feed when lines were printed, line_count 0,
   // print_heading_lines(), the first-line-of-page flag set.
   void print_page_heading();
   // Before a line that can start a page: the heading when line_count > page_length - 9.

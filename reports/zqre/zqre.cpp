@@ -30,7 +30,7 @@ namespace {
 const std::vector<int> kListing = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7};
 const std::vector<int> kSalesComparison = {1, 0, 2, 0, 3, 0, 4, 5, 0, 6, 0, 7, 0, 12, 13};
 
-const std::vector<ReportSpec> kReports = {
+const std::vector<ReportRow> kReports = {
     {1, "Inventory Item Listing", "Inventory Item Listing", "ZQGA", kListing, kNoFigures},
     {2, "Product Price List", "Product Price List", "ZQGA", {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 15}, kNoFigures},
     {3, "Inventory Valuation Report", "Inventory Valuation Report", "ZQGB",
@@ -68,14 +68,14 @@ const std::vector<std::string> kPromptTable = {
 
 int ReportNumber(const ContextBlock& cb) { return (cb.menu_level - 1) * 10 + cb.menu_item; }
 
-const ReportSpec* ReportSpecOf(int report) {
-  for (const ReportSpec& s : kReports)
+const ReportRow* ReportRowOf(int report) {
+  for (const ReportRow& s : kReports)
     if (s.number == report) return &s;
   return nullptr;
 }
 
 std::string AccessCodeOf(int report) {
-  const ReportSpec* s = ReportSpecOf(report);
+  const ReportRow* s = ReportRowOf(report);
   return s ? s->access_code : "";
 }
 
@@ -163,11 +163,11 @@ void SetUpReport(InventoryReports& p) {
   const ContextBlock& cb = p.cb;
   p.report = ReportNumber(cb);
   p.access_code = AccessCodeOf(p.report);
-  if (const ReportSpec* spec = ReportSpecOf(p.report)) {
-    p.screen_title = spec->screen_title;
-    p.printed_title = spec->printed_title;
-    p.prompt_list = spec->prompt_list;
-    p.figures = spec->figures;
+  if (const ReportRow* row = ReportRowOf(p.report)) {
+    p.screen_title = row->screen_title;
+    p.printed_title = row->printed_title;
+    p.prompt_list = row->prompt_list;
+    p.figures = row->figures;
   }
   p.prompt_table = PromptTable();
   // The labels keep the printer code as it came and print no page frame.

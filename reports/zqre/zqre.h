@@ -29,7 +29,7 @@ constexpr int kProductLineCapacity = 300;
 // Which monthly sales figures a report sums.
 enum SalesFigures : unsigned { kNoFigures = 0, kUnits = 1, kSalesValue = 2, kCost = 4 };
 
-struct ReportSpec {
+struct ReportRow {
   int number;
   const char* screen_title;
   const char* printed_title;  // "" for none
@@ -43,7 +43,7 @@ int ReportNumber(const ContextBlock& cb);
 // "" for a number outside the report table (the access check refuses it).
 std::string AccessCodeOf(int report);
 // Null for a number outside the table.
-const ReportSpec* ReportSpecOf(int report);
+const ReportRow* ReportRowOf(int report);
 // The sixteen prompt texts, text of prompt k at [k - 1].
 const std::vector<std::string>& PromptTable();
 

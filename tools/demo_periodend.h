@@ -25,12 +25,20 @@ inline void WriteDemoPeriodEnd(const std::string& base, const char* const (&year
   // the year with no figures, as the terminal tests of stock entry expect).
   constexpr int kFirst = 22, kItems = 3;
 
-  // One sales record per item in each year's file, records 2 .. 4.
+  // One sales record per item in each year's file, after the records the file holds already.
+  int first_record[3] = {2, 2, 2};
   for (int y = 0; y < 3; ++y) {
+    const std::string path = base + "INSALE" + years[y] + ".RND";
+    std::ifstream old(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    old.close();
     SalesHeader h;
-    h.record_count = kItems;
     h.rest = std::string(398, ' ');
-    std::string bytes = encode(h);
+    if (bytes.size() >= kSalesRecordLength) h = decode_sales_header(bytes);
+    bytes.resize(static_cast<size_t>(h.record_count + 1) * kSalesRecordLength, ' ');
+    first_record[y] = h.record_count + 2;
+    h.record_count = static_cast<int16_t>(h.record_count + kItems);
+    bytes.replace(0, kSalesRecordLength, encode(h));
     for (int k = kFirst; k < kFirst + kItems; ++k) {
       const ItemRecord it = decode_item_record(std::string_view(inv).substr(static_cast<size_t>(k - 1) * 256, 256));
       SalesHistoryRecord s;
@@ -45,13 +53,15 @@ inline void WriteDemoPeriodEnd(const std::string& base, const char* const (&year
       s.reserved_tail = "  ";
       bytes += encode(s);
     }
-    write_period_end_file(base + "INSALE" + years[y] + ".RND", bytes);
+    write_period_end_file(path, bytes);
   }
 
   for (int k = kFirst; k < kFirst + kItems; ++k) {
     const size_t at = static_cast<size_t>(k - 1) * 256;
     ItemRecord it = decode_item_record(std::string_view(inv).substr(at, 256));
-    it.sales_rec_year1 = it.sales_rec_year2 = it.sales_rec_year3 = static_cast<int16_t>(k - kFirst + 2);
+    it.sales_rec_year1 = static_cast<int16_t>(first_record[0] + k - kFirst);
+    it.sales_rec_year2 = static_cast<int16_t>(first_record[1] + k - kFirst);
+    it.sales_rec_year3 = static_cast<int16_t>(first_record[2] + k - kFirst);
     inv.replace(at, 256, encode(it));
   }
   write_period_end_file(base + "INVENTOR.RND", inv);

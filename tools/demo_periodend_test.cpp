@@ -28,15 +28,16 @@ TEST(DemoPeriodEnd, TheDemoYearClosesAndItsOldHistoryIsPurged) {
     LoadSystemParameters(r, 4);
   }
   const std::string current = read_host_file(st.data_file("INSALE95.RND"));
+  auto item = [&](int k) {
+    return decode_item_record(read_host_file(st.data_file("INVENTOR.RND")).substr(static_cast<size_t>(k - 1) * 256, 256));
+  };
+  const ItemRecord before = item(22);
 
   st.type("Y");
   EXPECT_EQ(run_program(st, cb, "ZQYE").target, "MENU");
   EXPECT_EQ(read_host_file(st.data_file("INSALE94.RND")), current);
-  auto item = [&](int k) {
-    return decode_item_record(read_host_file(st.data_file("INVENTOR.RND")).substr(static_cast<size_t>(k - 1) * 256, 256));
-  };
-  EXPECT_EQ(item(22).sales_rec_year1, 2);
-  EXPECT_EQ(item(22).sales_rec_year2, 2);
+  EXPECT_EQ(item(22).sales_rec_year1, before.sales_rec_year2);
+  EXPECT_EQ(item(22).sales_rec_year2, before.sales_rec_year3);
   EXPECT_EQ(item(22).sales_rec_year3, 0);
   EXPECT_EQ(item(2).sales_rec_year2, 0);
 

@@ -6,6 +6,7 @@
 #include "lib/frame/access.h"
 #include "lib/common.h"
 #include "lib/base/errors.h"
+#include "lib/base/messages.h"
 #include "lib/base/record_file.h"
 #include "lib/base/screen_flush.h"
 #include "lib/screen/shell_escape.h"
@@ -69,7 +70,37 @@ bool leaves_with_positive_printer_code(const std::string& program_code) {
   return runs_with_negative_printer_code(program_code) || program_code == "ZQLB";
 }
 
+namespace {
+
+struct BulkJobMark {
+  const char* work_file;  // its NAME.NEW in the data directory
+  const char* owner;
+  const char* job;
+};
+constexpr BulkJobMark kBulkJobMarks[] = {
+    {"INRENAME", "ZQTL", "The removal of deleted items"},
+    {"INCODE", "ZQTL", "A change of product code"},
+    {"INYEAR", "ZQYE", "The year-end closing"},
+    {"INBKET", "ZQPG", "The history purge"},
+};
+
+}  // namespace
+
+void refuse_while_bulk_job_unfinished(Run& r) {
+  for (const BulkJobMark& m : kBulkJobMarks) {
+    if (r.program_code == m.owner) continue;
+    if (!r.st.fs().exists(r.st.host_path(WorkFileName(r.cb, m.work_file)))) continue;
+    start_screen(r, false);
+    ShowMessageAndWait(r,
+                       std::string(m.job) + " is unfinished. Run " + m.owner + " first.",
+                       24, r.cb.colour_message);
+    CloseProgramFiles(r);
+    chain_to(r, "MENU");
+  }
+}
+
 void program_start(Run& r, const StartSteps& steps) {
+  refuse_while_bulk_job_unfinished(r);
   if (!steps.access_code.empty()) check_access_or_restart(r, steps.access_code);
   if (steps.work_tag) set_work_tag(r);
   if (steps.negative_printer_code) make_printer_code_negative(r.cb);

@@ -32,6 +32,12 @@ bool runs_with_negative_printer_code(const std::string& program_code);
 // Those and ZQLB: printer_code is made positive when they leave.
 bool leaves_with_positive_printer_code(const std::string& program_code);
 
+// A bulk job that is under way, or was stopped before it finished (its work file is in the data
+// directory), leaves the files half old and half new for every program but its own: any other
+// program says which job and which program finishes it, and goes back to MENU. Called first by
+// program_start and by every start-up that does not use it.
+void refuse_while_bulk_job_unfinished(Run& r);
+
 struct StartSteps {
   std::string access_code;            // empty: no check (ZQMN, ZQOV)
   bool work_tag = false;              // ZQLD, ZQVW

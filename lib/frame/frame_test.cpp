@@ -301,3 +301,38 @@ TEST(Host, FileNamesOfPrograms) {
 
 }  // namespace
 }  // namespace cvx
+
+namespace cvx {
+namespace {
+
+// An unfinished bulk job keeps every program but its own from starting; its own starts as usual.
+TEST(BulkJobMarks, OtherProgramsGoBackToTheMenuUntilTheJobIsFinished) {
+  struct Mark {
+    const char* file;
+    const char* owner;
+  };
+  for (const Mark& m : {Mark{"INRENAME.NEW", "ZQTL"}, Mark{"INCODE.NEW", "ZQTL"}, Mark{"INYEAR.NEW", "ZQYE"},
+                        Mark{"INBKET.NEW", "ZQPG"}}) {
+    TestStation st;
+    ContextBlock cb = chain_block();
+    cb.data_drive = "F";
+    cb.data_path = "\\";
+    write_host_file(st.data_file(m.file), "x");
+    cvx::Run other(cb, st, "ZQTX");
+    EXPECT_THROW(refuse_while_bulk_job_unfinished(other), ScriptExhausted);  // the message waits
+    EXPECT_NE(st.dump().find(std::string("is unfinished. Run ") + m.owner + " first."), std::string::npos) << st.dump();
+    st.type(" ");
+    try {
+      refuse_while_bulk_job_unfinished(other);
+      ADD_FAILURE() << m.file << ": ZQTX started";
+    } catch (const ProgramEnd& e) {
+      EXPECT_EQ(e.kind, Kind::Chain);
+      EXPECT_EQ(e.target, "MENUX");
+    }
+    cvx::Run own(cb, st, m.owner);
+    refuse_while_bulk_job_unfinished(own);  // returns
+  }
+}
+
+}  // namespace
+}  // namespace cvx

@@ -141,6 +141,7 @@ void ReportProgram::run() {
 }
 
 void ReportProgram::start() {
+  refuse_while_bulk_job_unfinished(r);
   if (access_check) check_access_or_restart(r, access_code);
   if (negative_printer_code) make_printer_code_negative(cb);
   report_date = cb.accounting_date;

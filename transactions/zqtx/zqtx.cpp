@@ -97,6 +97,7 @@ void check_special_accounts(Run& r) {
 
 void RunProgram(Run& r) {
   ContextBlock& cb = r.cb;
+  refuse_while_bulk_job_unfinished(r);
   check_access_or_restart(r, "ZQTX");
   set_work_tag(r);
 

@@ -243,7 +243,6 @@ void ChangeDivision(Program& p) {
   show_working_division(p);
 }
 
-void ShowOutstandingOrders(Program& p) { not_yet_available(p); }
 void ShowTransactionDetails(Program& p) { not_yet_available(p); }
 void ShowSerialInformation(Program& p) { not_yet_available(p); }
 

@@ -1,26 +1,20 @@
 #include "items/zqvw/work_files.h"
 
-#include <cstdio>
-
 #include "lib/base/errors.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
 #include "lib/common.h"
+#include "items/zqvw/zqvw.h"
 
 namespace cvx::zqvw {
 
 namespace {
 
 constexpr size_t kOrderWorkRecordLength = 61;
-constexpr size_t kSerialWorkRecordLength = 58;
 constexpr int kDaySeconds = 24 * 3600;
 constexpr int kHourSeconds = 3600;
 
-std::string two(int v) {
-  char b[3];
-  std::snprintf(b, sizeof b, "%02d", v % 100);
-  return b;
-}
+std::string two(int v) { return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)}; }
 
 int clock_second(Run& r) { return static_cast<int>(r.st.clock().seconds_since_midnight()) % kDaySeconds; }
 

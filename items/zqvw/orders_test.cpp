@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -359,6 +362,79 @@ TEST_F(ZqvwOrders, TwentyLinesPageAndTheEndDeletesTheWorkFile) {
   ASSERT_TRUE(exhausted) << st.dump();
   EXPECT_EQ(at(1, 58, 22), "Inventory Item Display");
   EXPECT_FALSE(st.fs().exists(st.data_file("BF090000.RND")));
+}
+
+// A station whose keys, once the script has run out, report it on a pipe and wait there until told
+// to go on: the program keeps its files open meanwhile.
+struct HoldingStation : TestStation {
+  struct Keys : Keyboard {
+    ScriptedKeyboard& inner;
+    int ready, go;
+    Keys(ScriptedKeyboard& k, int ready_fd, int go_fd) : inner(k), ready(ready_fd), go(go_fd) {}
+    std::string read_key() override {
+      if (inner.pending() == 0) {
+        char c = 'r';
+        if (write(ready, &c, 1) != 1 || read(go, &c, 1) != 1) _exit(3);
+      }
+      return inner.read_key();
+    }
+    std::optional<std::string> poll_key() override { return inner.poll_key(); }
+    void bell() override { inner.bell(); }
+  };
+  HoldingStation(const TestStation& same, int ready, int go) : TestStation(same, 0), keys(keyboard, ready, go) {
+    keys_ = &keys;
+  }
+  Keys keys;
+};
+
+TEST_F(ZqvwOrders, TwoStationsInOneSecondEachSeeTheirOwnLines) {
+  ItemRecord nut = new_item_record("NUT", "01", "U", 0);
+  nut.description = "Hex nut M8";
+  ItemRecord bolt = new_item_record("BOLT", "01", "U", 0);
+  bolt.description = "Hex bolt M8";
+  zqvw_test::write_items(st, {bolt, nut});
+  write_records(st, "IVTOP.RND", kDocumentHeaderRecordLength,
+                {document(1, "O00001", "01", "910310", 2), document(1, "O00002", "01", "910311", 3)});
+  write_records(st, "IVBODY.RND", kDocumentLineRecordLength, {line("BOLT", 5, 0, 0), line("NUT", 7, 0, 0)}, 4);
+
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The other station: the nut's orders, held open until the first station has collected.
+    int code = 1;
+    try {
+      HoldingStation other(st, ready[1], go[0]);
+      other.fake_clock.set(9 * 3600);
+      ContextBlock b = cb;
+      other.type("NUT{Enter}2{Enter}{Enter}");
+      try {
+        run_program(other, b, "ZQVW", run_zqvw);
+      } catch (const ScriptExhausted&) {
+        const bool own = other.row(6).substr(1, 7) == " O00002" && other.row(7).substr(1, 7) == "       ";
+        code = own ? 0 : 2;
+      }
+    } catch (...) {
+      code = 4;
+    }
+    _exit(code);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);  // the other station shows its lines, its work file open
+  st.fake_clock.set(9 * 3600);
+  run(kOpen);
+  ASSERT_TRUE(exhausted) << st.dump();
+  EXPECT_EQ(at(6, 2, 7), " O00001");
+  EXPECT_EQ(at(7, 2, 7), "       ");
+  EXPECT_TRUE(st.fs().exists(st.data_file("BF090001.RND")));
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }
 
 }  // namespace

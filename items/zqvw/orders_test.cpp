@@ -364,6 +364,18 @@ TEST_F(ZqvwOrders, TwentyLinesPageAndTheEndDeletesTheWorkFile) {
   EXPECT_FALSE(st.fs().exists(st.data_file("BF090000.RND")));
 }
 
+TEST_F(ZqvwOrders, TheDemoElbowHasOrdersACreditNoteAndAJob) {
+  demo::WriteDemoData(st.data_dir());
+  cb.accounting_date = "950615";
+  for (size_t y = 0; y < 3; ++y) cb.fiscal_year_records[y] = demo::fiscal_year_record(demo::kFiscalYears[y]);
+  run("PL-3002{Enter}2{Enter}{Enter}");
+  ASSERT_TRUE(exhausted) << st.dump();
+  const char* numbers[] = {" 100041", " 100041", "C200007", " 100042", " 300012", "       "};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(at(6 + i, 2, 7), numbers[i]) << i;
+  EXPECT_EQ(at(10, 56, 10), RightJustify("40", 10));
+  EXPECT_EQ(at(22, 2, 54), "There will be 720 remaining after shipping all orders.");
+}
+
 // A station whose keys, once the script has run out, report it on a pipe and wait there until told
 // to go on: the program keeps its files open meanwhile.
 struct HoldingStation : TestStation {

@@ -24,29 +24,33 @@ inline std::string demo_file_bytes(size_t length, const std::vector<std::string>
   return header;
 }
 
+inline std::string document_record(int16_t type, const std::string& number, const std::string& division,
+                                   const std::string& date, const std::string& name, int32_t first_line) {
+  DocumentHeaderRecord d;
+  d.document_type = type;
+  (type == kDocumentCreditNote ? d.credit_number : d.order_number) = number;
+  d.division = division;
+  d.document_date = date;
+  d.bill_to_name = name;
+  d.first_line = first_line;
+  return encode(d);
+}
+
+inline std::string document_line_record(const std::string& code, float quantity, double amount, int32_t next) {
+  DocumentLineRecord l;
+  l.product_code = code;
+  l.quantity_ordered = quantity;
+  l.line_amount = amount;
+  l.next_line = next;
+  return encode(l);
+}
+
 // Writes IVTOP, IVBODY, JCINDEX, JCMASTER and BMMASTER into the directory `base` (ending in "/")
 // with write_file(path, bytes).
 template <class WriteFile>
 void AddDemoOrders(const std::string& base, WriteFile write_file) {
-  auto document = [](int16_t type, const char* number, const char* division, const char* date, const char* name,
-                     int32_t first_line) {
-    DocumentHeaderRecord d;
-    d.document_type = type;
-    (type == kDocumentCreditNote ? d.credit_number : d.order_number) = number;
-    d.division = division;
-    d.document_date = date;
-    d.bill_to_name = name;
-    d.first_line = first_line;
-    return encode(d);
-  };
-  auto line = [](const char* code, float quantity, double amount, int32_t next) {
-    DocumentLineRecord l;
-    l.product_code = code;
-    l.quantity_ordered = quantity;
-    l.line_amount = amount;
-    l.next_line = next;
-    return encode(l);
-  };
+  const auto document = document_record;
+  const auto line = document_line_record;
   write_file(base + "IVTOP.RND",
              demo_file_bytes(kDocumentHeaderRecordLength,
                              {document(1, "100041", "01", "950605", "Riverside Plumbing Ltd", 2),

@@ -57,15 +57,7 @@ struct ZqvwScreens : ::testing::Test {
     item.history_first = 2;
     zqvw_test::write_items(st, {item});
   }
-  void run(const std::string& script) {
-    st.type(script);
-    exhausted = false;
-    try {
-      run_program(st, cb, "ZQVW", run_zqvw);
-    } catch (const ScriptExhausted&) {
-      exhausted = true;
-    }
-  }
+  void run(const std::string& script) { exhausted = zqvw_test::run_to_keys_end(st, cb, script); }
   std::string at(int row, int col, size_t len) const { return st.row(row).substr(static_cast<size_t>(col - 1), len); }
   bool seen(int row, const std::string& text) const {
     for (const RecordingScreen::Shown& s : st.screen_mem.shown())

@@ -148,41 +148,18 @@ TEST(ZqvwStockMessage, BothWaysWithItsDoubledWord) {
 
 // ---- The display ----
 
-std::string with_count(int32_t count, size_t length, int count_bytes) {
-  std::string h(length, ' ');
-  if (count_bytes == 4)
-    codec::put_i32(h, 0, count);
-  else
-    codec::put_i16(h, 0, static_cast<int16_t>(count));
-  return h;
-}
-
 void write_records(TestStation& st, const std::string& file, size_t length, const std::vector<std::string>& recs,
                    int count_bytes = 2) {
-  std::string out = with_count(static_cast<int32_t>(recs.size()), length, count_bytes);
-  for (const std::string& r : recs) out += r;
-  write_host_file(st.data_file(file), out);
+  write_host_file(st.data_file(file), demo::demo_file_bytes(length, recs, count_bytes));
 }
 
 std::string document(int16_t type, const char* number, const char* division, const char* date, int32_t first_line,
                      const char* name = "Alpha Supplies") {
-  DocumentHeaderRecord d;
-  d.document_type = type;
-  (type == kDocumentCreditNote ? d.credit_number : d.order_number) = number;
-  d.division = division;
-  d.document_date = date;
-  d.first_line = first_line;
-  d.bill_to_name = name;
-  return encode(d);
+  return demo::document_record(type, number, division, date, name, first_line);
 }
 
 std::string line(const char* code, float qty, double amount, int32_t next) {
-  DocumentLineRecord l;
-  l.product_code = code;
-  l.quantity_ordered = qty;
-  l.line_amount = amount;
-  l.next_line = next;
-  return encode(l);
+  return demo::document_line_record(code, qty, amount, next);
 }
 
 std::string bom(const char* parent, const char* component, float qty, const char* phase) {
@@ -247,15 +224,7 @@ struct ZqvwOrders : ::testing::Test {
                    job("J00004", "U", "B", "FRAME", "910420", 1)});
   }
 
-  void run(const std::string& script) {
-    st.type(script);
-    exhausted = false;
-    try {
-      run_program(st, cb, "ZQVW", run_zqvw);
-    } catch (const ScriptExhausted&) {
-      exhausted = true;
-    }
-  }
+  void run(const std::string& script) { exhausted = zqvw_test::run_to_keys_end(st, cb, script); }
   std::string at(int row, int col, size_t len) const { return st.row(row).substr(static_cast<size_t>(col - 1), len); }
   std::string body(int line) const { return at(5 + line, 2, 77); }
 };

@@ -12,6 +12,8 @@
 #include "formats/inventor.h"
 #include "formats/sysparam.h"
 #include "items/zqmt/test_support.h"
+#include "items/zqvw/zqvw.h"
+#include "lib/frame/host.h"
 #include "lib/common.h"
 #include "platform/test_station.h"
 #include "tools/demo_data.h"
@@ -56,6 +58,17 @@ inline void write_sales(TestStation& st, const std::string& yy, const std::vecto
   std::string out = encode(SalesHeader{static_cast<int16_t>(recs.size()), std::string(398, ' ')});
   for (const SalesHistoryRecord& s : recs) out += encode(s);
   write_host_file(st.data_file("INSALE" + yy + ".RND"), out);
+}
+
+// Runs ZQVW on the keys; true when it was still waiting for a key as they ran out.
+inline bool run_to_keys_end(TestStation& st, ContextBlock& cb, const std::string& script) {
+  st.type(script);
+  try {
+    run_program(st, cb, "ZQVW", run_zqvw);
+  } catch (const ScriptExhausted&) {
+    return true;
+  }
+  return false;
 }
 
 }  // namespace cvx::zqvw_test

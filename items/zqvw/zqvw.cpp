@@ -6,12 +6,13 @@
 #include "formats/index.h"
 #include "formats/insale.h"
 #include "formats/sysparam.h"
-#include "lib/base/messages.h"
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
 #include "lib/common.h"
 #include "lib/data/item_records.h"
 #include "lib/data/product_index.h"
+#include "lib/data/serial_site.h"
+#include "items/zqvw/work_files.h"
 #include "lib/frame/frame.h"
 #include "lib/frame/program_registry.h"
 #include "lib/screen/code_entry.h"
@@ -41,8 +42,6 @@ void clear_row(Run& r, int row) { put(r, row, 1, std::string(79, ' ')); }
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
-std::string serial_work_name(const Program& p) { return WorkFileName(p.r.cb, "ZQVW" + p.r.cb.work_tag); }
-
 void show_working_division(Program& p) {
   Run& r = p.r;
   r.scr().color(r.cb.colour_bar_fg, r.cb.colour_bar_bg);
@@ -50,10 +49,6 @@ void show_working_division(Program& p) {
   r.scr().color(r.cb.colour_text, r.cb.colour_background);
 }
 
-void not_yet_available(Program& p) {
-  p.r.kb().bell();
-  ShowMessageAndWait(p.r, "This display is not yet available.", 24, p.r.cb.colour_message);
-}
 
 }  // namespace
 
@@ -93,10 +88,12 @@ void StartUp(Program& p) {
                                                   : settings_without_header();
   if (cb.central_warehouse == "Y" && !p.header.central_division.empty())
     p.division = PadRight(p.header.central_division, 2);
-  if (p.header.serial_grid_on) {
+  // Serial information is read from INSERIAL only where it holds grid movements.
+  p.serial_info_on = p.header.serial_grid_on && SiteSerialForm(r) == SerialForm::Grid;
+  if (p.serial_info_on) {
     // The tag names the private work file, so it changes only when there is one.
     set_work_tag(r);
-    f.open(kSerialWorkFile, serial_work_name(p), kSerialWorkRecordLength);
+    OpenSerialWorkFile(r, kSerialWorkFile);
   }
 
   // An index left half rewritten by a stopped shuffle is finished before it is read.
@@ -174,7 +171,7 @@ void ItemOptions(Program& p) {
   OptionSwitches sw;
   sw.sales_orders_on = cb.sales_orders_on == "Y";
   sw.keep_history = cb.keep_history == "Y";
-  sw.serial_grid_on = p.header.serial_grid_on;
+  sw.serial_grid_on = p.serial_info_on;
   sw.central_warehouse_off = cb.central_warehouse == "N";
   sw.divisions = p.division_list.size();
   const std::array<bool, 7> on = OfferedOptions(sw, p.item);
@@ -243,18 +240,13 @@ void ChangeDivision(Program& p) {
   show_working_division(p);
 }
 
-void ShowOutstandingOrders(Program& p) { not_yet_available(p); }
-void ShowTransactionDetails(Program& p) { not_yet_available(p); }
-void ShowSerialInformation(Program& p) { not_yet_available(p); }
 
 void Leave(Program& p) {
   Run& r = p.r;
   r.scr().color(r.cb.colour_foreground, r.cb.colour_background);
   clear_row(r, 24);
   leave_to_program(r, "MENU", "Loading Inventory Management Menu. Please wait ...", [&p] {
-    if (!p.header.serial_grid_on) return;
-    p.r.files().close(kSerialWorkFile);
-    p.r.files().remove(serial_work_name(p));
+    if (p.serial_info_on) DeleteHeldWorkFile(p.r, kSerialWorkFile);
   });
 }
 

@@ -46,6 +46,7 @@ struct Program {
   HeaderSettings header;
   int index_count = 0;
   std::string sales_file;  // the system name open as kSalesFile ("" none)
+  bool serial_info_on = false;  // the serial grid is on and INSERIAL holds grid movements
 
   // The current item.
   int16_t item_record = 0;

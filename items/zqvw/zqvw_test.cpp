@@ -384,13 +384,6 @@ TEST_F(ZqvwDivisions, AChangeOfDivisionTakesOnlyAListedCode) {
   EXPECT_EQ(at(6, 23, 10), "        40");
 }
 
-TEST_F(ZqvwDivisions, TheFurtherDisplaysAreNotYetAvailable) {
-  cb.sales_orders_on = "Y";
-  run("BOLT{Enter}2");
-  ASSERT_TRUE(exhausted);
-  EXPECT_NE(st.dump().find("This display is not yet available."), std::string::npos);
-}
-
 TEST_F(ZqvwDivisions, TheDemoItemsShowThisYearsFiguresInBothDivisions) {
   demo::WriteDemoData(st.data_dir());
   cb.accounting_date = "950615";  // month 6 of the demo's current year 95

@@ -75,6 +75,29 @@ void FileTable::open(int n, const std::string& system_name, size_t len, Share sh
   slots_[n] = std::move(of);
 }
 
+bool FileTable::try_open_exclusive(int n, const std::string& system_name, size_t len, int count_bytes, Loc loc) {
+  if (!valid_number(n)) fatal(r_, err::kBadFileNumber, loc);
+  close(n);
+  std::unique_ptr<File> f;
+  const FsStatus first = r_.st.fs().open(r_.st.host_path(system_name), Share::Exclusive, true, &f);
+  if (first == FsStatus::InUse) return false;
+  if (first != FsStatus::Ok || !f) {
+    // Any other failure goes the way of an ordinary open.
+    open(n, system_name, len, Share::Exclusive, count_bytes, loc);
+    return true;
+  }
+  if (len == 0 || len < static_cast<size_t>(count_bytes == 4 ? 4 : 2)) fatal(r_, err::kBadRecordNumber, loc);
+  auto of = std::make_unique<OpenFile>();
+  of->file = std::move(f);
+  of->name = system_name;
+  of->host = r_.st.host_path(system_name);
+  of->len = len;
+  of->count_bytes = count_bytes == 4 ? 4 : 2;
+  of->share = Share::Exclusive;
+  slots_[n] = std::move(of);
+  return true;
+}
+
 bool FileTable::is_open(int n) const { return valid_number(n) && slots_[n] != nullptr; }
 
 size_t FileTable::record_length(int n) const { return is_open(n) ? slots_[n]->len : 0; }

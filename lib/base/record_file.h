@@ -40,6 +40,10 @@ class FileTable {
   // creating a missing file. count_bytes is 2, or 4 for the files with a 4-byte count.
   void open(int n, const std::string& system_name, size_t len, Share share = Share::Shared,
             int count_bytes = 2, Loc loc = Loc::current());
+  // As open, exclusively, but false at once while another station has the file open (no wait and
+  // no question), so that the caller can take another name.
+  bool try_open_exclusive(int n, const std::string& system_name, size_t len, int count_bytes = 2,
+                          Loc loc = Loc::current());
   bool is_open(int n) const;
   size_t record_length(int n) const;
   // True when number n was opened exclusively: no other station can have the file open.

@@ -1,6 +1,7 @@
 #include "lib/data/other_files.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "formats/linefiles.h"
 #include "lib/common.h"
@@ -42,21 +43,33 @@ FileShape shape_of(OtherFile f) {
   return {"", 0, 2};
 }
 
-// Follows a chain of record links. A chain can hold each record of the file once, so a walk longer
-// than that is going round a circle of a damaged file and stops.
 template <class Rec, class Decode, class Next, class Visit>
 void walk_chain(Run& r, int n, int32_t first, Decode decode, Next next, Visit visit) {
-  FileTable& ft = r.files();
-  int64_t budget = static_cast<int64_t>(std::max<int32_t>(ft.records_in_file(n), 0)) + 1;
-  for (int32_t k = first; k > 0 && budget-- > 0;) {
-    Rec rec = decode(ft.read(n, k));
-    int32_t link = next(rec);
-    if (!visit(k, rec)) return;
-    k = link;
-  }
+  WalkCheckedChain(
+      r, n, first, [&](const std::string& bytes) { return next(decode(bytes)); },
+      [&](int32_t k, const std::string& bytes) { return visit(k, decode(bytes)); });
 }
 
 }  // namespace
+
+void WalkCheckedChain(Run& r, int n, int32_t first, const LinkOf& link_of, const RecordVisitor& visit,
+                      const std::string& chain_name) {
+  FileTable& ft = r.files();
+  int32_t count = ft.count(n);
+  std::unordered_set<int32_t> met;
+  const std::string what = chain_name.empty() ? "a chain" : chain_name;
+  for (int32_t k = first; k > 0;) {
+    // Another station may have appended behind the chain since the count was read.
+    if (k > count + 1) count = ft.count(n);
+    if (k < 2 || k > count + 1)
+      StopOnDamagedFile(r, n, what + " links to record " + std::to_string(k) + " of " + std::to_string(count));
+    if (!met.insert(k).second) StopOnDamagedFile(r, n, what + " runs back to record " + std::to_string(k));
+    const std::string bytes = ft.read(n, k);
+    const int32_t link = link_of(bytes);
+    if (!visit(k, bytes)) return;
+    k = link;
+  }
+}
 
 void OpenOtherFile(Run& r, int n, OtherFile f) {
   FileShape s = shape_of(f);
@@ -103,6 +116,9 @@ void WalkJobs(Run& r, int index_no, int jobs_no, const JobVisitor& visit) {
   for (int32_t i = 1; i <= count; ++i) {
     JobIndexEntry e = decode_job_index_entry(ft.read(index_no, i + 1));
     if (!e.live()) continue;
+    // JCMASTER keeps no count: its records are what the file holds after the header.
+    if (e.job_record < 2 || e.job_record > ft.records_in_file(jobs_no))
+      StopOnDamagedFile(r, index_no, "entry " + std::to_string(i) + " points to job record " + std::to_string(e.job_record));
     if (!visit(e.job_record, decode_job_record(ft.read(jobs_no, e.job_record)))) return;
   }
 }

@@ -3,9 +3,9 @@
 // documents, a document's lines, an item's bill of material, the jobs of the job index). Walks in
 // code order over an index are the index steppers' (lib/index_search.h).
 //
-// The readers take no lock and do not check that a link lies inside its file: a link of 0 or less
-// ends a chain, and a link past the end reads a record of zeros, whose links end it. A damaged file
-// whose chain runs in a circle is walked no further than the file has records.
+// The readers take no lock. A link of 0 or less ends a chain; a link outside the file's data records
+// (2 to count + 1) or back to a record the walk has met is a damaged file: the message naming the
+// file, and the program ends before it writes anything by the chain.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,14 @@ std::optional<CustomerRecord> LookUpCustomer(Run& r, int index_no, int overflow_
 std::optional<VendorRecord> LookUpVendor(Run& r, int index_no, int vendors_no, std::string_view code,
                                          int32_t* record_no = nullptr);
 
+// A chain of file n from `first`, by the link that link_of reads from a record's bytes, checked as
+// above; visit gets the record number and bytes, and false stops the walk. chain_name names the
+// chain in the message ("" for "a chain").
+using LinkOf = std::function<int32_t(const std::string&)>;
+using RecordVisitor = std::function<bool(int32_t, const std::string&)>;
+void WalkCheckedChain(Run& r, int n, int32_t first, const LinkOf& link_of, const RecordVisitor& visit,
+                      const std::string& chain_name = "");
+
 // Visitors get the record number and the record; returning false stops the walk.
 using HistoryVisitor = std::function<bool(int32_t, const ItemTransactionRecord&)>;
 using DocumentVisitor = std::function<bool(int32_t, const DocumentHeaderRecord&)>;
@@ -85,7 +93,8 @@ void WalkDocumentLines(Run& r, int lines_no, int32_t first, const DocumentLineVi
 void WalkBillOfMaterial(Run& r, int bom_no, int32_t head, const BillOfMaterialVisitor& visit);
 // Whether the chain from `bom_head` holds a live line: a chain of deleted lines is no bill of material.
 bool HasBillOfMaterial(Run& r, int bom_no, int32_t head);
-// The jobs of the live JCINDEX entries, in index order.
+// The jobs of the live JCINDEX entries, in index order; an entry pointing to the header or past
+// JCMASTER's records is a damaged JCINDEX.
 void WalkJobs(Run& r, int index_no, int jobs_no, const JobVisitor& visit);
 
 // The live salesreps in file order.

@@ -98,18 +98,51 @@ TEST_F(OtherFiles, ChainEndsAtZeroOrNegativeLinks) {
   }
 }
 
-// A damaged file whose links run in a circle must not hang the program.
-TEST_F(OtherFiles, CircularChainStops) {
+// A damaged file must neither hang the program nor lead it into records that are no lines: the walk
+// stops at the first record met twice, or at a link outside the data records, with the message.
+TEST_F(OtherFiles, BadLinksStopTheWalkWithTheDamagedFileMessage) {
+  struct Case {
+    const char* what;
+    int32_t second_link;
+    int visits;
+    const char* message;
+  } cases[] = {
+      {"circle", 2, 2, "IVBODY.RND is damaged: a chain runs back to record 2."},
+      {"past the count", 4, 2, "IVBODY.RND is damaged: a chain links to record 4 of 2."},
+      {"the header", 1, 2, "IVBODY.RND is damaged: a chain links to record 1 of 2."},
+  };
+  for (const Case& c : cases) {
+    DocumentLineRecord a, b;
+    a.product_code = "A";
+    a.next_line = 3;
+    b.product_code = "B";
+    b.next_line = c.second_link;
+    write_file(4, OtherFile::DocumentLines, {encode(a), encode(b)});
+    int visits = 0;
+    EXPECT_THROW(WalkDocumentLines(r, 4, 2, [&](int32_t, const DocumentLineRecord&) { return ++visits, true; }),
+                 ProgramEnd)
+        << c.what;
+    EXPECT_EQ(visits, c.visits) << c.what;
+    EXPECT_EQ(st.row(25).substr(0, std::string(c.message).size()), c.message) << c.what;
+  }
+}
+
+// A chain may lead to a record another station appended after the walk read the count.
+TEST_F(OtherFiles, ALinkPastTheCountReadsTheCountAgain) {
   DocumentLineRecord a, b;
   a.product_code = "A";
   a.next_line = 3;
-  b.product_code = "B";
-  b.next_line = 2;
-  write_file(4, OtherFile::DocumentLines, {encode(a), encode(b)});
-  int visits = 0;
-  WalkDocumentLines(r, 4, 2, [&](int32_t, const DocumentLineRecord&) { return ++visits, true; });
-  EXPECT_GT(visits, 0);
-  EXPECT_LE(visits, 4);
+  write_file(4, OtherFile::DocumentLines, {encode(a)});
+  std::vector<int32_t> seen;
+  WalkDocumentLines(r, 4, 2, [&](int32_t k, const DocumentLineRecord&) {
+    seen.push_back(k);
+    if (k == 2) {
+      ft.write(4, 3, encode(b));
+      ft.write_count(4, 2);
+    }
+    return true;
+  });
+  EXPECT_EQ(seen, (std::vector<int32_t>{2, 3}));
 }
 
 TEST_F(OtherFiles, DocumentLinesUseTheFourByteCount) {

@@ -16,6 +16,7 @@
 #include "lib/data/heap_sort.h"
 #include "lib/data/item_history.h"
 #include "lib/data/other_files.h"
+#include "lib/data/serial_file.h"
 #include "lib/data/serial_site.h"
 #include "lib/mask.h"
 #include "lib/screen/date_entry.h"
@@ -406,14 +407,10 @@ void ShowSerialInformationOf(Run& r, int32_t& first, int serial_file, int work_f
   FileTable& ft = r.files();
   ContextBlock& cb = r.cb;
   int n = 0;
-  WalkCheckedChain(
-      r, serial_file, first, [](const std::string& bytes) { return codec::get_i32(bytes, 113); },
-      [&](int32_t, const std::string& bytes) {
-        const SerialLotRecord s = decode_serial_lot_record(bytes);
-        if (s.lot_label != kDeletedLotLabel) ft.write(work_file, ++n, SerialInfoLine(s));
-        return true;
-      },
-      "the item's serial chain");
+  for (const SerialLink& link : WalkSerialChain(r, serial_file, first, ft.count(serial_file), "the item's serial chain")) {
+    const SerialLotRecord s = decode_serial_lot_record(link.bytes);
+    if (s.lot_label != kDeletedLotLabel) ft.write(work_file, ++n, SerialInfoLine(s));
+  }
   first = 0;
   SortIndexFile(r, 1, 54, n, work_file, static_cast<int>(kSerialWorkRecordLength));
   std::string last_row, last_column;
@@ -464,7 +461,7 @@ void ShowSerialInformation(Program& p) {
   Run& r = p.r;
   // The register form keeps other records under the same name.
   if (SiteSerialForm(r) != SerialForm::Grid) return;
-  r.files().open(kSerialFile, DataFileName(r.cb, "INSERIAL"), kSerialLotRecordLength, Share::Shared, 4);
+  OpenSerialFile(r, kSerialFile, SerialForm::Grid);
   int32_t first = p.item.serial_first;
   ShowSerialInformationOf(r, first, kSerialFile, kSerialWorkFile, p.header.grid_columns, p.type_names);
   r.files().close(kSerialFile);

@@ -431,6 +431,15 @@ std::string code_division_of(Run& r, int32_t item_record) {
   return PadRight(item.product_code, 12) + PadRight(item.division, 2);
 }
 
+// The number's record as it stands under the lock, still the item's and the number the form
+// was built on.
+bool read_number(Run& r, const Held& held, int32_t record, const std::string& code_division,
+                 const std::string& number, std::string* cur) {
+  if (record < 2 || record > held.serial_count() + 1) return false;
+  *cur = r.files().read(kSerialFile, record);
+  return cur->compare(0, 14, code_division) == 0 && cur->compare(kSerialNumberOffset, 12, PadRight(number, 12)) == 0;
+}
+
 }  // namespace
 
 Layers LayersOf(const ItemRecord& item) {
@@ -546,11 +555,9 @@ Outcome ChangeNumber(Run& r, int32_t item_record, int32_t record, const SerialNu
   HeldItems items(r, kInventoryFile);
   std::string before;
   if (!read_item(items, item_record, code_division, &before)) return Outcome::Gone;
-  if (record < 2 || record > held.serial_count() + 1) return Outcome::Gone;
-  const std::string cur = r.files().read(kSerialFile, record);
+  std::string cur;
+  if (!read_number(r, held, record, code_division, form.serial_number, &cur)) return Outcome::Gone;
   SerialNumberRecord num = decode_serial_number_record(cur);
-  if (cur.compare(0, 14, code_division) != 0 || num.serial_number != PadRight(form.serial_number, 12))
-    return Outcome::Gone;
   num.description = form.description;
   num.country_of_origin = form.country_of_origin;
   num.vendor_code = form.vendor_code;
@@ -583,10 +590,9 @@ Outcome DeleteNumber(Run& r, int32_t item_record, int32_t record, const std::str
   HeldItems items(r, kInventoryFile);
   std::string before;
   if (!read_item(items, item_record, code_division, &before)) return Outcome::Gone;
-  if (record < 2 || record > held.serial_count() + 1) return Outcome::Gone;
-  const std::string cur = r.files().read(kSerialFile, record);
-  SerialNumberRecord num = decode_serial_number_record(cur);
-  if (cur.compare(0, 14, code_division) != 0 || num.serial_number != PadRight(number, 12)) return Outcome::Gone;
+  std::string cur;
+  if (!read_number(r, held, record, code_division, number, &cur)) return Outcome::Gone;
+  const SerialNumberRecord num = decode_serial_number_record(cur);
   if (num.commitment_link > 0) return Outcome::Committed;
   std::string marked = cur;
   marked.replace(kSerialNumberOffset, 12, kDeletedSerialNumber);

@@ -153,6 +153,8 @@ class Program {
   bool entry_form();
   void save();
   void duplicates();
+  std::string prompt_on_row_24(const std::string& prompt, int column, int length, bool numeric,
+                               const std::string& value);
   void tell(Outcome o);
   bool ask(const std::string& question, int row);
 
@@ -655,6 +657,22 @@ void Program::save() {
   }
 }
 
+// A value typed on row 24 behind its prompt at column 24.
+std::string Program::prompt_on_row_24(const std::string& prompt, int column, int length, bool numeric,
+                                      const std::string& value) {
+  ClearRow(r_, 24);
+  PutText(r_, 24, 24, prompt);
+  EditFieldIn in;
+  in.row = 24;
+  in.column = column;
+  in.length = length;
+  in.upper_case = numeric ? 0 : -1;
+  in.numeric = numeric ? -1 : 0;
+  in.display_width = length;
+  in.value = value;
+  return EditField(r_, in).value;
+}
+
 void Program::duplicates() {
   SerialNumberRecord last = form_.rec;
   if (!form_.is_new) last = decode_serial_number_record(r_.files().read(kSerialFile, form_.record));
@@ -670,27 +688,9 @@ void Program::duplicates() {
       return;
     }
     ClearRow(r_, 24);
-    PutText(r_, 24, 24, "Enter bin location:");
-    EditFieldIn bin;
-    bin.row = 24;
-    bin.column = 44;
-    bin.length = 6;
-    bin.upper_case = -1;
-    bin.exit_mode = 0;
-    bin.display_width = 6;
-    bin.value = last.bin_location;
-    last.bin_location = PadRight(EditField(r_, bin).value, 6);
-    ClearRow(r_, 24);
-    PutText(r_, 24, 24, "Enter quantity:");
-    EditFieldIn qty;
-    qty.row = 24;
-    qty.column = 40;
-    qty.length = 8;
-    qty.numeric = -1;
-    qty.exit_mode = 0;
-    qty.display_width = 8;
-    qty.value = trim(NumberText(last.quantity, 7));
-    last.quantity = static_cast<float>(TextToNumber(EditField(r_, qty).value));
+    last.bin_location = PadRight(prompt_on_row_24("Enter bin location:", 44, 6, false, last.bin_location), 6);
+    last.quantity = static_cast<float>(
+        TextToNumber(prompt_on_row_24("Enter quantity:", 40, 8, true, trim(NumberText(last.quantity, 7)))));
     ClearRow(r_, 24);
     ClearRow(r_, 23);
     last.serial_number = number;

@@ -15,6 +15,7 @@
 #include "lib/data/product_index.h"
 #include "lib/data/product_lines.h"
 #include "lib/data/sysparam.h"
+#include "lib/mask.h"
 #include "lib/screen/code_entry.h"
 #include "lib/screen/field_editor.h"
 #include "lib/screen/product_code_entry.h"
@@ -81,6 +82,21 @@ bool StocktakingReport::start_checks() {
   if (DivisionInTable(cb, division)) return true;
   ShowMessageAndWait(r, central_message, 24, cb.colour_message);
   return false;
+}
+
+void StocktakingReport::print_ending_at_131(const std::string& text) {
+  print_at(132 - static_cast<int>(text.size()), text);
+}
+
+void StocktakingReport::print_company_and_division(const std::string& page_mask, int page_column) {
+  std::string company = cb.company_name;
+  while (!company.empty() && company.back() == ' ') company.pop_back();
+  print_text(company);
+  print_at(page_column, FormatMask(page_mask, page));
+  print_line();
+  print_text("Division : " + division);
+  print_ending_at_131(vendor == kAllSelected ? std::string("Vendor : All") : "Vendor : " + vendor);
+  print_line();
 }
 
 void StocktakingReport::echo(const std::string& sentence) {

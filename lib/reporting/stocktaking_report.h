@@ -59,6 +59,11 @@ class StocktakingReport : public ReportProgram {
   std::string central_message = "Your central division is not setup.";
   std::string code_prompt() const;  // "Enter stock code" for "B", else "Enter inventory code"
 
+  // The first two heading lines: the company with the page number, the division with the vendor
+  // selection ending at column 131.
+  void print_company_and_division(const std::string& page_mask, int page_column);
+  void print_ending_at_131(const std::string& text);
+
   void echo(const std::string& sentence);
   void clear_label_row();
   // Prompt 1 with input: the division list in the box on row 23. True when the answer named a

@@ -111,6 +111,14 @@ inline void write_tags(TestStation& st, const std::vector<CountTagRecord>& tags,
   write_host_file(st.data_file("INTAGS" + division + ".RND"), out);
 }
 
+// True when some screen shown during the run had the text on a row.
+inline bool shown_somewhere(const TestStation& st, const std::string& text) {
+  for (const auto& shot : st.screen_mem.shown())
+    for (int row = 1; row <= 25; ++row)
+      if (shot.row_text(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
 // The printed lines, split at CR LF, NUL bytes left out.
 inline std::vector<std::string> lines_of(std::string out) {
   out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());

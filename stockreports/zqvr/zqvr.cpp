@@ -93,15 +93,9 @@ void VarianceReport::reset_totals() {
 // ---- The page heading ----
 
 void VarianceReport::print_heading_lines() {
-  auto ending_at_131 = [&](const std::string& text) { print_at(132 - static_cast<int>(text.size()), text); };
-  print_text(trimmed(cb.company_name));
-  print_at(123, FormatMask("Page ####", page));
-  print_line();
-  print_text("Division : " + division);
-  ending_at_131(vendor == kAllSelected ? std::string("Vendor : All") : "Vendor : " + vendor);
-  print_line();
+  print_company_and_division("Page ####", 123);
   print_text("Product Line : " + (product_line == kAllSelected ? std::string("All") : product_line));
-  if (threshold != 0) ending_at_131("Variance : " + threshold_text);
+  if (threshold != 0) print_ending_at_131("Variance : " + threshold_text);
   print_line();
   print_text(DottedDate(cb.accounting_date));
   print_title("Stocktaking Variance Report");
@@ -312,7 +306,8 @@ void VarianceReport::after_print_job() {
   r.files().close(sf::kProductLines);
 }
 
-// Placeholder until the sort of the item selection is there: file order.
+// Bin order comes from the merge sort of the item selection once it is in the library; until
+// then sort "B" prints in file order, as the empty sort does.
 std::vector<int32_t> VarianceReport::bin_order(int32_t) { return {}; }
 
 }  // namespace zqvr

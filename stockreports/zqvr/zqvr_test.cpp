@@ -38,13 +38,6 @@ std::string line_of(const std::vector<std::string>& lines, const std::string& st
   return "";
 }
 
-bool shown_somewhere(const TestStation& st, const std::string& text) {
-  for (const auto& shot : st.screen_mem.shown())
-    for (int row = 1; row <= 25; ++row)
-      if (shot.row_text(row).find(text) != std::string::npos) return true;
-  return false;
-}
-
 struct Zqvr : ::testing::Test {
   TestStation st;
   ContextBlock cb = block();

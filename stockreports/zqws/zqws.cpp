@@ -37,11 +37,6 @@ const std::vector<std::string> kLabels = {
     "Do you want the report to show logical count",
 };
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 StepInput index_steps(int index_count) {
   StepInput in;
   in.key_length = kCodeLength;
@@ -240,13 +235,7 @@ void Worksheet::print_item(const ItemRecord& it) {
 }
 
 void Worksheet::print_heading_lines() {
-  auto ending_at_131 = [&](const std::string& text) { print_at(132 - static_cast<int>(text.size()), text); };
-  print_text(trimmed(cb.company_name));
-  print_at(124, FormatMask("Page ###", page));
-  print_line();
-  print_text("Division : " + division);
-  ending_at_131(vendor == kAllSelected ? std::string("Vendor : All") : "Vendor : " + vendor);
-  print_line();
+  print_company_and_division("Page ###", 124);
   print_text("Product Line: " + (product_line == kAllSelected ? std::string("All") : product_line));
   print_title(title());
   print_text("Product Type: " + (product_type.empty() ? std::string("All") : product_type));
@@ -281,6 +270,8 @@ void Worksheet::print_heading_lines() {
   }
 }
 
+// Sort "L" and "B" go through the merge sort of the item selection once it is in the library;
+// until then every sort prints in the order of the index scan.
 void Worksheet::print_details() {
   std::string progress = cb.country_code == "B" ? "    Printing stock item [            ]" : "Printing inventory item [            ]";
   if (sort == "L") progress += " from product line [   ]";

@@ -21,13 +21,6 @@ struct Printed {
   std::vector<std::string> lines;
 };
 
-bool shown_somewhere(const TestStation& st, const std::string& text) {
-  for (const auto& shot : st.screen_mem.shown())
-    for (int row = 1; row <= 25; ++row)
-      if (shot.row_text(row).find(text) != std::string::npos) return true;
-  return false;
-}
-
 // The codes of the item lines, in print order.
 std::vector<std::string> codes_of(const std::vector<std::string>& lines) {
   std::vector<std::string> codes;

@@ -72,6 +72,8 @@ class ReportProgram {
   std::vector<int> prompt_list;           // prompt numbers in screen order, 0 for an empty row
   // false: no condensed strings, page heading, closing dashes, totals, cancel line or feed (labels).
   bool frame_lines = true;
+  // false: the report prints the cancel line itself where the Esc was seen, not after the totals.
+  bool cancel_line_at_close = true;
   int confirm_row = 23;                // the row of "Are the above correct"
   bool draw_screen_when_abandoned = false;
   // The report's menu, where an abandoned run or a printed one goes (leaving()'s default).

@@ -1,0 +1,281 @@
+#include "reports/zqlb/zqlb.h"
+
+#include <cmath>
+
+#include "lib/base/messages.h"
+#include "lib/base/record_file.h"
+#include "lib/base/run.h"
+#include "lib/base/screen_flush.h"
+#include "lib/common.h"
+#include "lib/frame/program_registry.h"
+#include "lib/mask.h"
+#include "lib/printing/print_job.h"
+
+namespace cvx {
+
+CVX_PROGRAM("ZQLB", run_zqlb);
+
+namespace zqlb {
+
+namespace {
+
+const std::vector<std::string> kPromptTable = {
+    "Please specify division to be printed",
+    "Please specify product line to be printed",
+    "Please specify vendor to be printed",
+    "Please specify starting product code to be printed",
+    "Please specify ending product code to be printed",
+    "Please specify product type to be printed",
+    "Sort by Product 'C'ode, Product 'L'ine, or 'B'in",
+    "Do you wish to print 'W'arehouse or 'P'ricing labels",
+    "What is the height of the labels (e.g. 1.75 inches)",
+    "Print one label for each quantity in stock",
+};
+
+const ItemPromptWords kWords{
+    "Print labels for division '",
+    "",  // a blank division answer keeps the label division
+    "Print labels for all product lines.",
+    "Print labels for product line '",
+    "Print labels for items supplied by all vendors.",
+    "Print labels for items supplied by '",
+    "Start printing labels with product code '",
+    "Stop printing labels with product code '",
+    "Print labels for all product types.",
+    "Print labels for product type ",
+    "Clear any entry, press <enter> to print labels sorted by product code.",
+    "Print labels sorted by ",
+};
+
+constexpr int kProgressRow = 20;
+constexpr const char* kProgressText = "Printing inventory item [            ]";
+constexpr const char* kProgressLine = " from product line [   ]";
+
+bool is_esc(const std::optional<std::string>& k) { return k && *k == "\x1b"; }
+
+std::string progress_text(const std::string& sort) {
+  return std::string(kProgressText) + (sort == "L" ? kProgressLine : "");
+}
+// Centred, halves to the even column.
+int progress_column(const std::string& sort) {
+  return static_cast<int>(std::nearbyint((80.0 - static_cast<double>(progress_text(sort).size())) / 2));
+}
+
+}  // namespace
+
+const std::vector<std::string>& PromptTable() { return kPromptTable; }
+
+float LabelHeight(float typed, bool pricing) {
+  const float floor = pricing ? 0.6f : 0.5f;
+  return typed < floor ? floor : typed;
+}
+
+Margins LabelMargins(float height) {
+  const float lines = height * 6 - 3;
+  Margins m;
+  m.top = static_cast<int>(std::floor(lines / 2));
+  m.bottom = static_cast<int>(std::nearbyint(lines - static_cast<float>(m.top)));
+  return m;
+}
+
+Labels::Labels(Run& run) : ItemPromptsProgram(run, sel, kWords) {
+  access_code = "ZQGA";
+  negative_printer_code = false;
+  frame_lines = false;
+  screen_title = "Product Warehouse and Pricing Labels";
+  prompt_table = kPromptTable;
+  prompt_list = {1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0, 7, 0, 8, 9, 10};
+}
+
+void Labels::load() {
+  load_divisions();
+  r.files().close(item_prompts::kIndexFile);
+  load_lines_and_index();
+}
+
+bool Labels::start_checks() { return set_first_division(); }
+
+ReportLeaving Labels::leaving() { return {menu_target, menu_message}; }
+
+void Labels::ask_prompt(int number) {
+  switch (number) {
+    case 1: ask_division(); break;
+    case 2: ask_product_line(); break;
+    case 3: ask_vendor(); break;
+    case 4: ask_start_code(); break;
+    case 5: ask_end_code(); break;
+    case 6: ask_product_type(); break;
+    case 7: ask_sort(); break;
+    case 8: ask_label_kind(); break;
+    case 9: ask_height(); break;
+    default: ask_per_product(); break;
+  }
+}
+
+void Labels::ask_label_kind() {
+  const std::string t = EnterOneOf("WP", "W");
+  if (abandoned) return;
+  sel.pricing = t == "P";
+  show_echo(std::string("Print ") + (sel.pricing ? "pricing" : "warehouse") + " labels.");
+}
+
+void Labels::ask_height() {
+  EditFieldIn in;
+  in.length = 4;
+  in.numeric = -1;
+  in.display_width = 4;
+  in.value = "1";
+  const EditFieldOut out = EditAnswer(in);
+  if (abandoned) return;
+  sel.height = LabelHeight(static_cast<float>(TextToNumber(out.value)), sel.pricing);
+  show_echo("Label height is " + SingleToText4(sel.height, 20) + "  inches.");
+}
+
+void Labels::ask_per_product() {
+  EditFieldIn in;
+  in.length = 1;
+  in.upper_case = -1;
+  in.yes_no = -1;
+  in.display_width = 1;
+  in.value = "N";
+  const EditFieldOut out = EditAnswer(in);
+  if (abandoned) return;
+  if (PadRight(out.value, 1) == "Y") {
+    sel.per_unit = true;
+    show_echo("Print one label for each quantity in stock.");
+    return;
+  }
+  sel.per_unit = false;
+  Screen& s = r.scr();
+  s.color_fg(cb.colour_text);
+  s.locate(screen_row(), 5);
+  s.print(PadRight("Enter no of labels for each product", 70));
+  EditFieldIn count;
+  count.row = screen_row();
+  count.column = 41;
+  count.length = 3;
+  count.numeric = -1;
+  count.exit_mode = -1;
+  count.display_width = 3;
+  count.value = "1";
+  const EditFieldOut n = EditField(r, count);
+  key = n.exit_key;
+  if (!cb.key_exit.empty() && key == cb.key_exit) {
+    abandoned = true;
+    return;
+  }
+  const double typed = std::floor(TextToNumber(n.value));
+  sel.per_product = typed < 1 ? 1 : static_cast<int>(typed);
+  show_echo(FormatMask("Print ### labels per product.", sel.per_product));
+}
+
+// ---- The print job ----
+
+void Labels::reset_totals() {
+  products_ = 0;
+  held_ = {};
+}
+
+void Labels::select_printer() { SelectLabelPrinter(r, 23, printer, controls); }
+
+void Labels::print_details() {
+  clear_row(kProgressRow, 17, 50);
+  Screen& s = r.scr();
+  s.locate(kProgressRow, progress_column(sel.sort));
+  s.print(progress_text(sel.sort));
+  // The items in report order come from the item selection's scan and merge.
+}
+
+Margins Labels::margins() const { return LabelMargins(LabelHeight(sel.height, sel.pricing)); }
+
+HeldLabel Labels::label_of(const ItemRecord& item) const {
+  HeldLabel l;
+  l.code = PadRight(item.product_code, 12);
+  l.description = PadRight(item.description, 35);
+  l.vendor_code = PadRight(item.vendor_product_code, 12);
+  if (sel.pricing) l.second = DoubleToText5(std::fabs(RoundDouble(item.list_price, 4)), 20);
+  else l.second = PadRight(item.division, 2);
+  if (sel.per_unit) l.count = static_cast<int>(std::floor(item.qty_1 + item.qty_2));
+  else l.count = sel.per_product;
+  return l;
+}
+
+// Reads the keyboard without waiting; any other key is dropped.
+bool Labels::esc_pressed() {
+  flush_screen_throttled(r);
+  return is_esc(r.kb().poll_key());
+}
+
+void Labels::label_product(const ItemRecord& item) {
+  if (esc_pressed()) {
+    cancelled = true;
+    return;
+  }
+  Screen& s = r.scr();
+  s.color_fg(cb.colour_text);
+  s.locate(kProgressRow, progress_column(sel.sort) + 25);
+  s.print(PadRight(item.product_code, 12));
+
+  const HeldLabel l = label_of(item);
+  ++products_;
+  if (products_ <= 2) {
+    held_[static_cast<size_t>(products_ - 1)] = l;
+  } else if (products_ == 3) {
+    for (;;) {
+      int column = 0;
+      std::string answer;
+      AskYesNo(r, "Is alignment correct", 23, column, 1, answer, 0);
+      if (answer == "Y") break;
+      print_labels(held_[0]);
+      print_labels(held_[1]);
+    }
+  }
+  print_labels(l);
+}
+
+void Labels::print_labels(const HeldLabel& l) {
+  if (l.count <= 0) return;
+  if (sel.pricing) print_pricing_labels(l);
+  else print_warehouse_labels(l);
+}
+
+void Labels::print_warehouse_labels(const HeldLabel& l) {
+  const Margins m = margins();
+  for (int n = 1; n <= l.count; ++n) {
+    if (esc_pressed()) return;
+    for (int i = 0; i < m.top; ++i) print_line();
+    print_text(l.code);
+    print_at(20, l.second);
+    print_line();
+    print_line();
+    print_line(l.description);
+    for (int i = 0; i < m.bottom; ++i) print_line();
+  }
+}
+
+// The pitch strings go to the labels' own output, so that they stay inside the one job.
+void Labels::print_pricing_labels(const HeldLabel& l) {
+  const Margins m = margins();
+  PrintControl(r, cb.prn_12cpi);
+  for (int n = 1; n <= l.count; ++n) {
+    if (esc_pressed()) break;
+    for (int i = 0; i < m.top; ++i) print_line();
+    print_text("Code: " + l.code);
+    print_at(20, FormatMask("PRICE: $#####.##", TextToNumber(l.second)));
+    print_line();
+    print_line(l.code == l.vendor_code ? std::string() : "Supplier's Code: " + l.vendor_code);
+    print_line();
+    print_line(l.description);
+    for (int i = 1; i < m.bottom; ++i) print_line();
+  }
+  PrintControl(r, cb.prn_10cpi);
+}
+
+}  // namespace zqlb
+
+void run_zqlb(ContextBlock& cb, Station& st) {
+  Run r(cb, st, "ZQLB");
+  zqlb::Labels(r).run();
+}
+
+}  // namespace cvx

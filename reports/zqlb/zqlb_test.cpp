@@ -304,5 +304,25 @@ TEST(LabelPrompts, EscInTheNumberOfLabelsLeavesForTheMenuEvenForTheScreen) {
   EXPECT_NE(st.trimmed_row(24).find("Returning to inventory reports menu. Please wait ..."), std::string::npos);
 }
 
+TEST(LabelJob, TheLabelPrinterIsChosenAtTheReadyMessage) {
+  LabelStation st;
+  write_data(st);
+  ContextBlock cb = label_block();
+  // "Are the above correct"; F9 at the ready message: Roland, confirmed; the message again; space.
+  st.kb.type(kSeven + "{Enter}{Enter}Y" + "Y" + "{F9}{Down}{Enter}Y");
+  cvx::Run r(cb, st, "ZQLB");
+  zqlb::Labels p(r);
+  EXPECT_THROW(p.run(), ScriptExhausted);
+  EXPECT_NE(st.row(23).find("Ready Roland PR-1112 printer. Press <space> to continue."), std::string::npos);
+  EXPECT_EQ(p.printer, 2);
+
+  LabelStation again;
+  write_data(again);
+  again.kb.type(kSeven + "{Enter}{Enter}Y" + "Y" + " ");
+  const PromptRun run = run_prompts(again, cb, "");
+  EXPECT_EQ(run.end.target, "ZQMN.EXE");
+  EXPECT_NE(again.trimmed_row(24).find("Returning to inventory reports menu. Please wait ..."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace cvx

@@ -93,6 +93,19 @@ bool ItemPromptsProgram::set_first_division() {
   return false;
 }
 
+bool ItemPromptsProgram::ask_item_prompt(int number) {
+  switch (number) {
+    case 1: ask_division(); return true;
+    case 2: ask_product_line(); return true;
+    case 3: ask_vendor(); return true;
+    case 4: ask_start_code(); return true;
+    case 5: ask_end_code(); return true;
+    case 6: ask_product_type(); return true;
+    case 7: ask_sort(); return true;
+    default: return false;
+  }
+}
+
 // A code out of a list in memory at the current row and answer column, in a box on row 23 that
 // shows the matched entry; blank allowed. Sets `key`; Esc abandons the run. The box is cleared.
 ListKeyOut ItemPromptsProgram::enter_listed(const std::vector<std::string>& list, int width, const std::string& start) {

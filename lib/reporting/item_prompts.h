@@ -78,6 +78,9 @@ class ItemPromptsProgram : public ReportProgram {
   // table ("Your central division is not setup." otherwise: false), else the block's division.
   bool set_first_division();
 
+  // Prompts 1 to 7 (division ... sort); false for another number.
+  bool ask_item_prompt(int number);
+
   void ask_division();
   void ask_product_line();
   void ask_vendor();

@@ -98,14 +98,8 @@ bool Labels::start_checks() { return set_first_division(); }
 ReportLeaving Labels::leaving() { return {menu_target, menu_message}; }
 
 void Labels::ask_prompt(int number) {
+  if (ask_item_prompt(number)) return;
   switch (number) {
-    case 1: ask_division(); break;
-    case 2: ask_product_line(); break;
-    case 3: ask_vendor(); break;
-    case 4: ask_start_code(); break;
-    case 5: ask_end_code(); break;
-    case 6: ask_product_type(); break;
-    case 7: ask_sort(); break;
     case 8: ask_label_kind(); break;
     case 9: ask_height(); break;
     default: ask_per_product(); break;

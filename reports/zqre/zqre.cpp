@@ -111,14 +111,8 @@ void InventoryReports::print_heading_lines() {
 }
 
 void InventoryReports::ask_prompt(int number) {
+  if (ask_item_prompt(number)) return;
   switch (number) {
-    case 1: ask_division(); break;
-    case 2: ask_product_line(); break;
-    case 3: ask_vendor(); break;
-    case 4: ask_start_code(); break;
-    case 5: ask_end_code(); break;
-    case 6: ask_product_type(); break;
-    case 7: ask_sort(); break;
     case 9:
     case 10:
     case 11:

@@ -10,6 +10,7 @@
 #include "lib/frame/program_registry.h"
 #include "lib/mask.h"
 #include "lib/printing/print_job.h"
+#include "lib/reporting/report_items.h"
 
 namespace cvx {
 
@@ -48,6 +49,7 @@ const ItemPromptWords kWords{
 };
 
 constexpr int kProgressRow = 20;
+constexpr int kSortFile = 12;
 constexpr const char* kProgressText = "Printing inventory item [            ]";
 constexpr const char* kProgressLine = " from product line [   ]";
 
@@ -173,11 +175,79 @@ void Labels::reset_totals() {
 void Labels::select_printer() { SelectLabelPrinter(r, 23, printer, controls); }
 
 void Labels::print_details() {
-  clear_row(kProgressRow, 17, 50);
+  using namespace item_prompts;
+  ItemFilter f;
+  f.product_line = sel.product_line.empty() ? kAll : sel.product_line;
+  f.vendor = sel.vendor;
+  f.start_code = sel.start_code;
+  f.end_code = sel.end_code;
+  f.division = sel.division;
+  f.product_type = sel.product_type;
+  f.vendor_alias_on = vendor_alias_on;
+  // Only the entry whose key is the item's own code: a leftover alias or stale entry would print
+  // a second set of the item's labels.
+  f.compare_index_key = true;
+  f.exclude_service = false;
+  f.all_divisions_allowed = false;
+  const ScanInput in{kIndexFile, kInventoryFile, index_count, sel.start_position};
   Screen& s = r.scr();
-  s.locate(kProgressRow, progress_column(sel.sort));
-  s.print(progress_text(sel.sort));
-  // The items in report order come from the item selection's scan and merge.
+  auto show_progress = [&] {
+    clear_row(kProgressRow, 17, 50);
+    s.locate(kProgressRow, progress_column(sel.sort));
+    s.print(progress_text(sel.sort));
+    s.locate(24, 1);
+    s.print(CenteredText(r, "Press <esc> to stop printing. "));
+    s.color_fg(cb.colour_text);
+  };
+  if (sel.no_live_entry) return;
+  if (sel.sort != "L" && sel.sort != "B") {
+    show_progress();
+    ScanItems(r, in, [&](const ScannedItem& item) {
+      if (ItemPasses(f, item)) label_product(item.item);
+      return !cancelled;
+    });
+    return;
+  }
+
+  s.locate(24, 1);
+  s.print(CenteredText(r, "Sorting. Please wait ..."));
+  flush_screen_now(r);
+  const bool by_line = sel.sort == "L";
+  const int length = by_line ? 17 : 22;
+  SortRuns runs(r, kSortFile, length, length - 2);
+  ScanItems(r, in, [&](const ScannedItem& item) {
+    if (!ItemPasses(f, item)) return true;
+    std::string key;
+    if (by_line) {
+      key = PadRight(item.item.product_line, 3);
+      for (size_t i = 0; i < product_lines.size(); ++i)
+        if (product_lines[i].substr(0, 3) == key) {
+          key = product_line_numbers[i];
+          break;
+        }
+    } else {
+      key = PadRight(item.item.bin_location, 8);
+    }
+    runs.add(key + PadRight(item.item.product_code, kItemCodeWidth) + RecordBytes(item.record));
+    return true;
+  });
+  runs.finish();
+  clear_row(24);
+  show_progress();
+  GroupWalk groups;
+  std::string key;
+  while (!cancelled && runs.next(&key)) {
+    if (by_line) {
+      const ProductLineGroup g = GroupOfKey(key, product_lines);
+      if (groups.enter(g) && GroupPasses(sel.kept_product_line.empty() ? kAll : sel.kept_product_line, g.code)) {
+        sel.product_line = g.code;
+        s.color_fg(cb.colour_text);
+        s.locate(kProgressRow, progress_column(sel.sort) + 58);
+        s.print(g.code);
+      }
+    }
+    label_product(decode_item_record(r.files().read(kInventoryFile, KeyRecord(key))));
+  }
 }
 
 Margins Labels::margins() const { return LabelMargins(LabelHeight(sel.height, sel.pricing)); }

@@ -324,5 +324,64 @@ TEST(LabelJob, TheLabelPrinterIsChosenAtTheReadyMessage) {
   EXPECT_NE(again.trimmed_row(24).find("Returning to inventory reports menu. Please wait ..."), std::string::npos);
 }
 
+// ---- Whole runs over INDEX ----
+
+struct Entry {
+  std::string code, division;
+  int record;
+};
+
+// INVENTOR with the items as records 2..; INDEX with the entries as given (sorted by the caller).
+void write_index(TestStation& st, const std::vector<ItemRecord>& items, const std::vector<Entry>& entries) {
+  InventoryHeader h = new_inventory_header("01", "910101");
+  h.item_count = static_cast<int16_t>(items.size());
+  std::string inv = encode(h);
+  for (const ItemRecord& it : items) inv += encode(it);
+  IndexHeader ih;
+  ih.entry_count = static_cast<int16_t>(entries.size());
+  ih.reserved = std::string(14, ' ');
+  std::string idx = encode(ih);
+  for (const Entry& e : entries) {
+    IndexEntry ie;
+    ie.key_code = e.code;
+    ie.key_division = e.division;
+    ie.item_record = static_cast<int16_t>(e.record);
+    idx += encode(ie);
+  }
+  write_host_file(st.data_file("INVENTOR.RND"), inv);
+  write_host_file(st.data_file("INDEX.RND"), idx);
+}
+
+std::vector<std::string> printed_codes(TestStation& st) {
+  std::vector<std::string> codes;
+  for (const std::string& l : lines_of(st.captured_printers.output["LPT1"]))
+    if (l.size() > 2 && l[1] == '-') codes.push_back(l.substr(0, 4));
+  return codes;
+}
+
+TEST(LabelJob, EachItemOnceThroughItsOwnEntryInCodeOrBinOrder) {
+  ItemRecord a = item("A-01"), b = item("B-02"), s = item("S-03"), other = item("C-04");
+  a.bin_location = "ZZ";
+  b.bin_location = "AA";
+  s.product_type = "S";  // service items are labelled too
+  s.bin_location = "MM";
+  other.division = "02";
+  // An alias entry left behind with the switch off points at B-02 again.
+  const std::vector<Entry> entries = {
+      {"A-01", "01", 2}, {"B-02", "01", 3}, {"C-04", "02", 5}, {"OLD-B", "01", 3}, {"S-03", "01", 4}};
+  for (const auto& [sort, want] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"{Enter}", {"A-01", "B-02", "S-03"}}, {"B", {"B-02", "S-03", "A-01"}}}) {
+    LabelStation st;
+    write_data(st);
+    write_index(st, {a, b, s, other}, entries);
+    ContextBlock cb = label_block();
+    // Warehouse labels of half an inch, one per product; the alignment is right at once.
+    const PromptRun run = run_prompts(
+        st, cb, "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}" + sort + "{Enter}{Tab}.5{Enter}N{Enter}" + "Y" + " " + "Y");
+    EXPECT_EQ(run.end.target, "ZQMN.EXE") << sort;
+    EXPECT_EQ(printed_codes(st), want) << sort;
+  }
+}
+
 }  // namespace
 }  // namespace cvx

@@ -54,6 +54,19 @@ const ItemPromptWords& ReportPromptWords() {
   return words;
 }
 
+const std::vector<std::string>& ItemPromptTexts() {
+  static const std::vector<std::string> texts = {
+    "Please specify division to be printed",
+    "Please specify product line to be printed",
+    "Please specify vendor to be printed",
+    "Please specify starting product code to be printed",
+    "Please specify ending product code to be printed",
+    "Please specify product type to be printed",
+    "Sort by Product 'C'ode, Product 'L'ine, or 'B'in",
+  };
+  return texts;
+}
+
 ItemPromptsProgram::ItemPromptsProgram(Run& run, ItemSelection& selection, const ItemPromptWords& words)
     : ReportProgram(run), picked_(selection), words_(words) {}
 

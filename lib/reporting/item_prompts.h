@@ -55,6 +55,8 @@ struct ItemPromptWords {
   std::string sort;             // "Print report sorted by "
 };
 const ItemPromptWords& ReportPromptWords();
+// The labels of the seven questions, in their numbers' order.
+const std::vector<std::string>& ItemPromptTexts();
 
 class ItemPromptsProgram : public ReportProgram {
  public:

@@ -20,18 +20,15 @@ namespace zqlb {
 
 namespace {
 
-const std::vector<std::string> kPromptTable = {
-    "Please specify division to be printed",
-    "Please specify product line to be printed",
-    "Please specify vendor to be printed",
-    "Please specify starting product code to be printed",
-    "Please specify ending product code to be printed",
-    "Please specify product type to be printed",
-    "Sort by Product 'C'ode, Product 'L'ine, or 'B'in",
-    "Do you wish to print 'W'arehouse or 'P'ricing labels",
-    "What is the height of the labels (e.g. 1.75 inches)",
-    "Print one label for each quantity in stock",
-};
+const std::vector<std::string> kPromptTable = [] {
+  std::vector<std::string> t = ItemPromptTexts();
+  t.insert(t.end(), {
+      "Do you wish to print 'W'arehouse or 'P'ricing labels",
+      "What is the height of the labels (e.g. 1.75 inches)",
+      "Print one label for each quantity in stock",
+  });
+  return t;
+}();
 
 const ItemPromptWords kWords{
     "Print labels for division '",

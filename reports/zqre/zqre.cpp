@@ -45,24 +45,21 @@ const std::vector<ReportRow> kReports = {
     {13, "Inventory Sales Analysis", "Product Margin Analysis", "ZQGC", kSalesComparison, kUnits | kSalesValue | kCost},
 };
 
-const std::vector<std::string> kPromptTable = {
-    "Please specify division to be printed",
-    "Please specify product line to be printed",
-    "Please specify vendor to be printed",
-    "Please specify starting product code to be printed",
-    "Please specify ending product code to be printed",
-    "Please specify product type to be printed",
-    "Sort by Product 'C'ode, Product 'L'ine, or 'B'in",
-    "Do you wish to print serial inventory",
-    "Do you want the total value of all inventory",
-    "Would you like to print only items with low stock levels",
-    "Would you like to exclude items that have no inventory on hand",
-    "Print items with no month-to-date sales",
-    "Print items with no year-to-date sales",
-    "Do you wish to sort by year-to-date 'S'ales or 'M'argin",
-    "Please specify which fields to be printed",
-    "What is the report ending date",
-};
+const std::vector<std::string> kPromptTable = [] {
+  std::vector<std::string> t = ItemPromptTexts();
+  t.insert(t.end(), {
+      "Do you wish to print serial inventory",
+      "Do you want the total value of all inventory",
+      "Would you like to print only items with low stock levels",
+      "Would you like to exclude items that have no inventory on hand",
+      "Print items with no month-to-date sales",
+      "Print items with no year-to-date sales",
+      "Do you wish to sort by year-to-date 'S'ales or 'M'argin",
+      "Please specify which fields to be printed",
+      "What is the report ending date",
+  });
+  return t;
+}();
 
 }  // namespace
 

@@ -104,7 +104,9 @@ TEST_P(UpcE, ZeroSuppressionKeepsTheNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, UpcE,
-    ::testing::Values(UpcECase{"042100005264", "425261", 0},    // manufacturer ending 100
+    ::testing::Values(UpcECase{"012000003455", "123450", 0},    // manufacturer ending 000
+                      UpcECase{"042100005264", "425261", 0},    // ending 100
+                      UpcECase{"012200003453", "123452", 0},    // ending 200
                       UpcECase{"012300000451", "123453", 0},    // ending 00, third digit 3
                       UpcECase{"012340000053", "123454", 0},    // ending 0
                       UpcECase{"012345000058", "123455", 0},    // last product digit 5 to 9

@@ -98,6 +98,18 @@ TEST_F(Zqls, SavingWithoutChangesWritesTheDefaultsAndLeavesForUtilities) {
   EXPECT_NE(st.dump().find("Returning to inventory utilities menu. Please wait ..."), std::string::npos);
 }
 
+TEST_F(Zqls, EachSaveCarriesTheValuesAtOffsets49And51ToOffsets1And3) {
+  std::string bytes = read_host_file(st.data_file("SYSPARAM.RND"));
+  codec::put_i16(bytes, 126 * kLabelRecordLength + 49, 7);
+  codec::put_i16(bytes, 126 * kLabelRecordLength + 51, 9);
+  write_host_file(st.data_file("SYSPARAM.RND"), bytes);
+  run(enters(16) + "y{enter}y");
+  EXPECT_EQ(record(127), option_record(7, 9, 0));
+  // The first save wrote blanks at 49 and 51: the second carries them as integers.
+  run(enters(16) + "y{enter}y");
+  EXPECT_EQ(record(127), option_record(8224, 8224, 0));
+}
+
 TEST_F(Zqls, TheGridShowsEightFieldsAndTheTypeWindowWithBarCoding) {
   EXPECT_THROW(run(enters(16) + "y{down}{down}{enter}"), ScriptExhausted);  // at the save question
   EXPECT_NE(st.row(2).find("Inventory Label Set-up"), std::string::npos);

@@ -45,24 +45,21 @@ const std::vector<ReportRow> kReports = {
     {13, "Inventory Sales Analysis", "Product Margin Analysis", "ZQGC", kSalesComparison, kUnits | kSalesValue | kCost},
 };
 
-const std::vector<std::string> kPromptTable = {
-    "Please specify division to be printed",
-    "Please specify product line to be printed",
-    "Please specify vendor to be printed",
-    "Please specify starting product code to be printed",
-    "Please specify ending product code to be printed",
-    "Please specify product type to be printed",
-    "Sort by Product 'C'ode, Product 'L'ine, or 'B'in",
-    "Do you wish to print serial inventory",
-    "Do you want the total value of all inventory",
-    "Would you like to print only items with low stock levels",
-    "Would you like to exclude items that have no inventory on hand",
-    "Print items with no month-to-date sales",
-    "Print items with no year-to-date sales",
-    "Do you wish to sort by year-to-date 'S'ales or 'M'argin",
-    "Please specify which fields to be printed",
-    "What is the report ending date",
-};
+const std::vector<std::string> kPromptTable = [] {
+  std::vector<std::string> t = ItemPromptTexts();
+  t.insert(t.end(), {
+      "Do you wish to print serial inventory",
+      "Do you want the total value of all inventory",
+      "Would you like to print only items with low stock levels",
+      "Would you like to exclude items that have no inventory on hand",
+      "Print items with no month-to-date sales",
+      "Print items with no year-to-date sales",
+      "Do you wish to sort by year-to-date 'S'ales or 'M'argin",
+      "Please specify which fields to be printed",
+      "What is the report ending date",
+  });
+  return t;
+}();
 
 }  // namespace
 
@@ -81,50 +78,22 @@ std::string AccessCodeOf(int report) {
 
 const std::vector<std::string>& PromptTable() { return kPromptTable; }
 
-InventoryReports::InventoryReports(Run& run) : ReportProgram(run) {}
-
-bool InventoryReports::one_division() const { return divisions.size() <= 1 || cb.central_warehouse == "Y"; }
+InventoryReports::InventoryReports(Run& run) : ItemPromptsProgram(run, sel, ReportPromptWords()) {}
 
 void InventoryReports::load() {
   FileTable& f = r.files();
-  divisions = LoadDivisionTable(r, kIndexFile, 31);
+  load_divisions();
   year_codes = LoadSalesYearCodes(r, kIndexFile);
   LoadFiscalYearRecords(r, kIndexFile);
   for (size_t y = 0; y < 3; ++y) years_set_up[y] = decode_fiscal_year_record(cb.fiscal_year_records[y]).defined();
   f.close(kIndexFile);
-
-  ProductLineList lines = LoadProductLineList(r, kIndexFile, kProductLineCapacity, ProductLineForm::Record, false);
-  product_lines = lines.entries;
-  product_line_numbers = lines.numbers;
-
-  f.open(kInventoryFile, DataFileName(cb, "INVENTOR"), kItemRecordLength);
-  if (f.records_in_file(kInventoryFile) > 0) {
-    const InventoryHeader h = decode_inventory_header(f.read(kInventoryFile, 1));
-    central_division = PadRight(h.central_division, 2);
-    vendor_alias_on = h.vendor_code_alias_on == "Y";
-  }
-
-  // A shuffle of the index that a stop cut short is finished before INDEX is read.
-  FinishInterruptedShuffle(r, kIndexFile, kOverflowFile, kInventoryFile);
-  f.open(kIndexFile, DataFileName(cb, "INDEX"), kIndexRecordLength);
-  index_count = f.checked_count(kIndexFile, FileTable::CountRule::AtMost);
+  load_lines_and_index();
 
   f.open(kVendorIndexNumber, DataFileName(cb, ::cvx::kVendorIndexFile), kPartyIndexRecordLength);
   if (f.records_in_file(kVendorIndexNumber) > 0) f.read(kVendorIndexNumber, 1);
 }
 
-bool InventoryReports::start_checks() {
-  if (cb.central_warehouse != "Y") {
-    sel.division = PadRight(cb.division, 2);
-    return true;
-  }
-  sel.division = central_division.empty() ? std::string("  ") : central_division;
-  const int n = std::clamp<int>(cb.division_count, 0, static_cast<int>(cb.division_table.size()) - 1);
-  for (int i = 1; i <= n; ++i)
-    if (cb.division_table[static_cast<size_t>(i)].substr(0, 2) == sel.division) return true;
-  ShowMessageAndWait(r, "Your central division is not setup.", 24, cb.colour_message);
-  return false;
-}
+bool InventoryReports::start_checks() { return set_first_division(); }
 
 // The page heading: company and page, the title, the date.
 void InventoryReports::print_heading_lines() {
@@ -139,14 +108,8 @@ void InventoryReports::print_heading_lines() {
 }
 
 void InventoryReports::ask_prompt(int number) {
+  if (ask_item_prompt(number)) return;
   switch (number) {
-    case 1: ask_division(); break;
-    case 2: ask_product_line(); break;
-    case 3: ask_vendor(); break;
-    case 4: ask_start_code(); break;
-    case 5: ask_end_code(); break;
-    case 6: ask_product_type(); break;
-    case 7: ask_sort(); break;
     case 9:
     case 10:
     case 11:

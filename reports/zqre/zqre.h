@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "lib/base/context_block.h"
-#include "lib/reporting/report_skeleton.h"
-#include "lib/screen/code_entry.h"
+#include "lib/reporting/item_prompts.h"
 #include "platform/station.h"
 
 namespace cvx {
@@ -19,12 +18,12 @@ void run_zqre(ContextBlock& cb, Station& st);
 namespace zqre {
 
 // File numbers.
-constexpr int kIndexFile = 2;  // SYSPARAM and INPRLINE at start-up, then INDEX
-constexpr int kOverflowFile = 3;  // only to finish a shuffle of the index cut short
-constexpr int kInventoryFile = 4;
+constexpr int kIndexFile = item_prompts::kIndexFile;  // SYSPARAM and INPRLINE at start-up, then INDEX
+constexpr int kOverflowFile = item_prompts::kOverflowFile;  // only to finish a shuffle of the index cut short
+constexpr int kInventoryFile = item_prompts::kInventoryFile;
 constexpr int kVendorIndexNumber = 7;  // APINDEX: its header only
 
-constexpr int kProductLineCapacity = 300;
+constexpr int kProductLineCapacity = item_prompts::kProductLineCapacity;
 
 // Which monthly sales figures a report sums.
 enum SalesFigures : unsigned { kNoFigures = 0, kUnits = 1, kSalesValue = 2, kCost = 4 };
@@ -62,18 +61,8 @@ void SetPriceFieldWidths(PriceListFields& f);
 // 48 + (width + 1) for each selected field.
 int PriceLineWidth(const PriceListFields& f);
 
-// What the prompts select (texts blank-padded).
-struct Selection {
-  std::string division;                 // 2, or "><" for all
-  std::string product_line;             // 3, "><", a code or a "?" pattern; empty until asked
-  std::string kept_product_line;        // the same, for the group filter
-  std::string vendor = "><";            // "><" or 6 with "?" wild cards
-  std::string start_code, end_code;     // 12 each
-  int start_position = 0;               // index entry the scan starts at
-  bool start_left_blank = true;
-  bool no_live_entry = false;           // the index offered no code: nothing is printed
-  std::string product_type = " ";       // "M", "P", "S" or " " for all
-  std::string sort = "C";               // "C", "L" or "B"
+// What the prompts select: the item selection and the reports' own options.
+struct Selection : ItemSelection {
   bool total_value = false;
   bool low_stock_only = false;
   bool exclude_empty = false;
@@ -83,7 +72,7 @@ struct Selection {
   PriceListFields price_fields;
 };
 
-class InventoryReports : public ReportProgram {
+class InventoryReports : public ItemPromptsProgram {
  public:
   explicit InventoryReports(Run& r);
 
@@ -92,15 +81,9 @@ class InventoryReports : public ReportProgram {
   unsigned figures = kNoFigures;
   Selection sel;
 
-  // Start-up lists.
-  std::vector<std::string> divisions;      // code + 29-character name, ascending
-  std::vector<std::string> product_lines;  // 33-character records, file order
-  std::vector<std::string> product_line_numbers;  // "001", ... beside each
+  // Start-up lists beside the selection's.
   std::string year_codes = "000000";
   std::array<bool, 3> years_set_up{};
-  std::string central_division;
-  bool vendor_alias_on = false;
-  int index_count = 0;
 
  protected:
   void load() override;
@@ -109,28 +92,10 @@ class InventoryReports : public ReportProgram {
   void print_heading_lines() override;
 
  private:
-  void ask_division();
-  void ask_product_line();
-  void ask_vendor();
-  void ask_start_code();
-  void ask_end_code();
-  void ask_product_type();
-  void ask_sort();
   void ask_yes_no(int number);
   void ask_ranking();
   void ask_price_fields();
   void ask_ending_date();
-
-  struct CodeAnswer {
-    std::string code;
-    bool found = false;
-    int entry = 0;  // index entry of a found code
-  };
-  ListKeyOut enter_listed(const std::vector<std::string>& list, int width, const std::string& start);
-  CodeAnswer ask_code(const std::string& help, const std::string& start, int lowest_entry);
-  CodeAnswer enter_code(const std::string& start, int lowest_entry);
-  int first_entry_of_code(const std::string& code);
-  bool one_division() const;
 };
 
 // The report number from the block, and from it the access code, titles, prompt list, figures,

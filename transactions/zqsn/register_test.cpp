@@ -295,9 +295,12 @@ TEST_P(StoppedStep, IsWholeOrNotBegunAfterTheNextStart) {
     EXPECT_DOUBLE_EQ(now.cost_1, want.cost_1) << "k=" << k;
     EXPECT_EQ(now.history_last, want.history_last) << "k=" << k;
     EXPECT_EQ(hc, whole && w != Work::Delete ? 2 : 1) << "k=" << k;
-    if (hc == 2) EXPECT_EQ(history_at(st, 2).next_for_item, 3) << "k=" << k;
-    if (w == Work::Add)
+    if (hc == 2) {
+      EXPECT_EQ(history_at(st, 2).next_for_item, 3) << "k=" << k;
+    }
+    if (w == Work::Add) {
       EXPECT_EQ(chain_numbers(st, 2).size(), static_cast<size_t>(sc)) << "k=" << k;
+    }
   }
 }
 

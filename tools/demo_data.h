@@ -16,6 +16,7 @@
 #include "formats/inprline.h"
 #include "formats/inventor.h"
 #include "formats/sysparam.h"
+#include "tools/demo_commitments.h"
 #include "tools/demo_periodend.h"
 #include "tools/demo_sales.h"
 
@@ -198,6 +199,7 @@ inline void WriteDemoData(const std::string& dir, const std::string& accounting_
   write_whole_file(base + "INDEX.RND", inv.index);
   write_whole_file(base + "INOVER.RND", "");  // as a shuffle leaves it
   WriteDemoPeriodEnd(base, kFiscalYears);
+  WriteDemoCommitments(base);
 }
 
 }  // namespace cvx::demo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "stockreports/zqsq/test_support.h"
+#include "tools/demo_data.h"
 
 namespace cvx {
 namespace {
@@ -219,6 +220,31 @@ TEST_F(SerialReport, ToTheScreenAndOnToTheViewer) {
   EXPECT_EQ(out.end.target, "ZQRV.EXE");
   const std::string report = read_host_file(st.station_file("SCREEN.REP"));
   EXPECT_NE(report.find("   205  AAA001  91.03.02  0    0    1    0"), std::string::npos);
+}
+
+TEST_F(SerialReport, TheDemoCommitmentsPrint) {
+  demo::WriteDemoData(st.data_dir());
+  cb.accounting_date = "950615";
+  for (size_t y = 0; y < 3; ++y) cb.fiscal_year_records[y] = demo::fiscal_year_record(demo::kFiscalYears[y]).substr(0, 73);
+  run(kAllDefaults);
+  const std::vector<std::string> lead = {
+      "EL-2020     /01-Extension lead 10 m",
+      kAt27 + "ORANGE BLACK  ORANGE BLACK",
+      "  4711  C00100  95.06.01  4      2      0",
+      kAt27 + "ORANGE BLACK  ORANGE BLACK",
+      "  4720  C00100  95.06.07  0      1      0      0",
+      kAt27 + "ORANGE BLACK  ORANGE BLACK",
+      "  4730  C00200  95.06.05  0      0      6      0",
+      kAt27 + std::string(106, '-'),
+      kAt27 + "ORANGE BLACK  ORANGE BLACK",
+      "        Total Committed:  4      3      6      0",
+  };
+  EXPECT_EQ(block_of("EL-2020"), lead);
+  const std::vector<std::string> elbow = block_of("PL-3002");
+  ASSERT_EQ(elbow.size(), 8u);
+  EXPECT_EQ(elbow[1], kAt27 + "B-11 B-12 B-13");
+  EXPECT_EQ(elbow[4], "  4730  C00200  95.06.05  0  120   30");
+  EXPECT_EQ(elbow[7], "        Total Committed:  50  120   30");
 }
 
 }  // namespace

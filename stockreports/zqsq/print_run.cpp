@@ -33,12 +33,6 @@ namespace {
 constexpr int kCodeLength = 12;
 constexpr int kProgressRow = 23;
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-std::string trim_end(const std::string& s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 bool commitment(const SerialLotRecord& s) { return s.trans_type == 11 || s.trans_type == 12; }
 
@@ -165,7 +159,7 @@ void SerialRequirement::print_item(const ItemRecord& item) {
   std::set<std::string> orders;
   const std::string date = sel.requirement_date;
   for (const std::string& bytes :
-       ItemSerialRecords(r, kSerialNo, item.serial_first, "item " + trim_end(item.product_code))) {
+       ItemSerialRecords(r, kSerialNo, item.serial_first, "item " + TrimEnd(item.product_code))) {
     SerialLotRecord s = decode_serial_lot_record(bytes);
     if (s.lot_label == kDeletedLotLabel || s.trans_type < 1 || s.division != sel.division || s.movement_date > date)
       continue;
@@ -193,7 +187,7 @@ void SerialRequirement::print_item(const ItemRecord& item) {
     OrderCells b;
     b.number = o;
     b.head = std::string(kLineHeadWidth, ' ');
-    if (!blank(o)) {
+    if (!IsBlank(o)) {
       for (const SerialLotRecord& s : committed) {
         if (s.document_number != o) continue;
         b.head = s.document_number + "  " + s.party_code + "  " + DottedDate(s.movement_date) + "  ";
@@ -215,7 +209,7 @@ void SerialRequirement::print_item(const ItemRecord& item) {
   show_progress(36, item.product_code, kCodeLength);
   bool first_labels = true;
   page_break_if_due();
-  const std::string description = trim_end(item.description);
+  const std::string description = TrimEnd(item.description);
   if (cb.prn_cond_expanded_on.empty()) {
     print_line(item.product_code + "/" + item.division + "-" + description);
   } else {
@@ -240,7 +234,7 @@ void SerialRequirement::print_item(const ItemRecord& item) {
       break;
     }
     show_progress(57, b.number, 6);
-    if (!blank(b.number)) {
+    if (!IsBlank(b.number)) {
       head = b.head;
       for (const auto& [cell, sum] : b.sums) grid.set_cell(cell, SumText(sum));
       for (const auto& [cell, q] : b.quantities) {

@@ -10,22 +10,10 @@ namespace {
 
 constexpr int kNumberWidth = 40;
 
-std::string trim_end(const std::string& s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-std::string trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : trim_end(s.substr(b));
-}
-
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
 int find(const std::vector<std::string>& labels, const std::string& label, bool trimmed) {
-  const std::string want = trimmed ? trim_end(label) : label;
+  const std::string want = trimmed ? TrimEnd(label) : label;
   for (size_t i = 0; i < labels.size(); ++i)
-    if ((trimmed ? trim_end(labels[i]) : labels[i]) == want) return static_cast<int>(i);
+    if ((trimmed ? TrimEnd(labels[i]) : labels[i]) == want) return static_cast<int>(i);
   return -1;
 }
 
@@ -49,8 +37,8 @@ void RequirementGrid::touch(const std::string& lot_label, const std::string& col
     for (auto& cells : cells_) cells.emplace_back();
   }
   cells_[static_cast<size_t>(row)][static_cast<size_t>(column)] = "0";
-  widen_to(trim(lot_label));
-  widen_to(trim(column_label));
+  widen_to(Trim(lot_label));
+  widen_to(Trim(column_label));
 }
 
 int RequirementGrid::cell_of(const std::string& lot_label, const std::string& column_label) const {
@@ -80,10 +68,10 @@ void RequirementGrid::emit(std::string& line_head, bool& first_labels, GridSink&
   int on_line = 0;
   auto print_lines = [&] {
     if (rows() > 1 || first_labels) {
-      out.labels_line(trim(labels));
+      out.labels_line(Trim(labels));
       first_labels = false;
     }
-    out.values_line(line_head + trim(values));
+    out.values_line(line_head + Trim(values));
     line_head = std::string(kLineHeadWidth, ' ');
     labels.clear();
     values.clear();
@@ -92,7 +80,7 @@ void RequirementGrid::emit(std::string& line_head, bool& first_labels, GridSink&
   const bool one_column = columns() == 1;
   for (size_t r = 0; r < row_labels_.size(); ++r) {
     for (size_t c = 0; c < column_labels_.size(); ++c) {
-      if (blank(row_labels_[r]) && blank(column_labels_[c])) continue;
+      if (IsBlank(row_labels_[r]) && IsBlank(column_labels_[c])) continue;
       const std::string& label = one_column ? row_labels_[r] : column_labels_[c];
       labels += PadRight(label, w) + " ";
       values += RightJustify(cells_[r][c], w) + " ";

@@ -8,6 +8,10 @@
 
 namespace cvx::zqsq {
 
+inline bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+inline std::string TrimEnd(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+inline std::string Trim(const std::string& s) { return IsBlank(s) ? std::string() : TrimEnd(s.substr(s.find_first_not_of(' '))); }
+
 inline constexpr int kLineHeadWidth = 26;
 inline constexpr int kLabelsColumn = 27;
 inline constexpr const char* kTotalHead = "        Total Committed:  ";

@@ -24,6 +24,7 @@
 #include "lib/screen/date_entry.h"
 #include "lib/screen/field_editor.h"
 #include "lib/screen/product_code_entry.h"
+#include "stockreports/zqsq/requirement_grid.h"
 
 namespace cvx {
 
@@ -45,12 +46,6 @@ const std::vector<std::string> kLabels = {
     "Specify order number to stop",  "", "What is the requirement date"};
 
 bool is(const std::string& k, const std::string& code) { return !code.empty() && k == code; }
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
-std::string trim_end(const std::string& s) {
-  const size_t e = s.find_last_not_of(' ');
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 void put(Screen& s, int row, int column, const std::string& text) {
   s.locate(row, column);
@@ -111,7 +106,7 @@ void SerialRequirement::load() {
   if (cb.central_warehouse == "Y" && f.records_in_file(kInventoryNo) > 0) {
     central_division = PadRight(decode_inventory_header(f.read(kInventoryNo, 1)).central_division, 2);
     // Without a central division there is no central warehouse, here and in the programs after.
-    if (blank(central_division)) cb.central_warehouse = "N";
+    if (IsBlank(central_division)) cb.central_warehouse = "N";
   }
 
   // The grid form's 120-byte records would be misread in the register's file.
@@ -238,7 +233,7 @@ SerialRequirement::CodeAnswer SerialRequirement::enter_product(const std::string
 void SerialRequirement::ask_start_product() {
   const CodeAnswer a = enter_product("Use <F3> and <F4> to scroll, or press <enter> for first product.", "", 1);
   if (abandoned) return;
-  if (blank(a.code)) {
+  if (IsBlank(a.code)) {
     StepPositions pos;
     const StepResult first = StepToHigherKey(r, index_steps(index_count), pos);
     sel.start_answered = false;
@@ -265,7 +260,7 @@ void SerialRequirement::ask_stop_product() {
   const CodeAnswer a = enter_product("Use <F3> and <F4> to scroll, or press <enter> for last product.",
                                      sel.start_answered ? sel.start_code : std::string(), sel.start_position);
   if (abandoned) return;
-  if (blank(a.code)) {
+  if (IsBlank(a.code)) {
     StepPositions pos{static_cast<float>(index_count + 1), 0};
     const StepResult last = StepToLowerKey(r, index_steps(index_count), pos);
     if (!last.from_file) {
@@ -320,7 +315,7 @@ SerialRequirement::ShipToAnswer SerialRequirement::enter_ship_to(const std::stri
   if (is(key, cb.key_exit)) abandoned = true;
   ShipToAnswer a;
   a.code = PadRight(out.code, kPartyLength);
-  a.found = (out.found_in_index || out.found_in_list) && !blank(a.code);
+  a.found = (out.found_in_index || out.found_in_list) && !IsBlank(a.code);
   a.file_position = out.file_position;
   a.list_position = out.list_position;
   return a;
@@ -343,8 +338,8 @@ StepInput customer_steps(int index_count, const std::vector<std::string>& list) 
 void SerialRequirement::ask_start_ship_to() {
   const ShipToAnswer a = enter_ship_to("Use <F3> and <F4> to scroll, or press <enter> for first ship to.", "", 0, 0);
   if (abandoned) return;
-  sel.ship_to_answered = !blank(a.code);
-  if (blank(a.code)) {
+  sel.ship_to_answered = !IsBlank(a.code);
+  if (IsBlank(a.code)) {
     StepPositions pos;
     const StepResult first = StepToHigherKey(r, customer_steps(customer_index_count, overflow_customers), pos);
     sel.no_customers = first.key.empty();
@@ -367,7 +362,7 @@ void SerialRequirement::ask_stop_ship_to() {
                                        sel.ship_to_answered ? sel.start_ship_to : std::string(),
                                        sel.ship_to_file_position, sel.ship_to_list_position);
   if (abandoned) return;
-  if (blank(a.code)) {
+  if (IsBlank(a.code)) {
     StepPositions pos{static_cast<float>(customer_index_count + 1), static_cast<float>(overflow_customers.size() + 1)};
     const StepResult last = StepToLowerKey(r, customer_steps(customer_index_count, overflow_customers), pos);
     if (last.key.empty()) sel.no_customers = true;
@@ -391,7 +386,7 @@ void SerialRequirement::ask_order(bool start) {
   const EditFieldOut out = EditAnswer(in);
   clear_row(24);
   if (abandoned) return;
-  const std::string answer = trim_end(out.value);
+  const std::string answer = TrimEnd(out.value);
   if (start) {
     sel.start_order = answer.empty() ? std::string() : RightJustify(answer, 6);
     show_echo(answer.empty() ? std::string("Start with the first order.")

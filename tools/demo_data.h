@@ -16,6 +16,7 @@
 #include "formats/inprline.h"
 #include "formats/inventor.h"
 #include "formats/sysparam.h"
+#include "tools/demo_commitments.h"
 #include "tools/demo_orders.h"
 #include "tools/demo_periodend.h"
 #include "tools/demo_sales.h"
@@ -202,6 +203,7 @@ inline void WriteDemoData(const std::string& dir, const std::string& accounting_
   WriteDemoPeriodEnd(base, kFiscalYears);
   AddDemoOrders(base, write_whole_file);
   AddDemoStocktake(base, kProducts, write_whole_file);
+  WriteDemoCommitments(base);  // behind the orders already written
 }
 
 }  // namespace cvx::demo

@@ -87,11 +87,14 @@ void OpenSerialFile(Run& r, int n, SerialForm form) {
   r.files().open(n, DataFileName(r.cb, "INSERIAL"), SerialRecordLength(form), Share::Shared, 4);
 }
 
-std::vector<SerialLink> WalkSerialChain(Run& r, int n, int32_t first, int32_t count, const std::string& who) {
+std::vector<SerialLink> WalkSerialChain(Run& r, int n, int32_t first, int32_t count, const std::string& who,
+                                        ChainEnd end) {
   std::vector<SerialLink> chain;
   std::unordered_set<int32_t> seen;
   int32_t from = 0;
+  const bool quiet = end == ChainEnd::AtFirstUnsoundLink;
   for (int32_t k = first; k != 0;) {
+    if (quiet && (k < 2 || k > count + 1 || seen.count(k) != 0)) break;
     if (k < 2 || k > count + 1) {
       const std::string where = from == 0 ? "its first record" : "record " + std::to_string(from);
       StopOnDamagedFile(r, n, "the serial chain of " + who + " leads from " + where + " to record " +

@@ -35,7 +35,11 @@ struct SerialLink {
 // The item's chain from `first` along next_for_item, for either form (the open file's record
 // length). A link outside the data records 2..count + 1, or back into the chain, is a damaged
 // INSERIAL: the message names the item (`who`) and the program ends with nothing written.
-std::vector<SerialLink> WalkSerialChain(Run& r, int n, int32_t first, int32_t count, const std::string& who);
+// A reader that only reports on the chain may instead take it as far as it is sound: it ends
+// quietly at a link of 0 or less, outside the data records, or back to a record already read.
+enum class ChainEnd { StopOnDamage, AtFirstUnsoundLink };
+std::vector<SerialLink> WalkSerialChain(Run& r, int n, int32_t first, int32_t count, const std::string& who,
+                                        ChainEnd end = ChainEnd::StopOnDamage);
 
 // The header as read and its count, when the file holds exactly the records it counts (an empty
 // file counts 0). False otherwise: a step another station left in hand, or damage.

@@ -201,15 +201,6 @@ void StockOverview::ask_prompt(int number) {
   }
 }
 
-// The first entry holding the code, so that the end code's search starts below every division of it.
-int StockOverview::first_entry_of_code(const std::string& code) {
-  const IndexSearchResult s = FindIndexEntry(r, {kCodeLength, 2, index_count, kIndexFile, code});
-  if (!s.found) return 1;
-  int32_t record = s.record_number;
-  while (record > 2 && r.files().read(kIndexFile, record - 1).substr(0, kCodeLength) == code) --record;
-  return record - 1;
-}
-
 StockOverview::CodeAnswer StockOverview::enter_code(const std::string& help, int lowest_entry) {
   show_label(true);
   show_help(help);
@@ -247,12 +238,13 @@ StockOverview::CodeAnswer StockOverview::enter_code(const std::string& help, int
     a.code = PadRight(out.code, kCodeLength);
     a.found = out.found_in_index && !blank(a.code);
     a.pointer = out.record_pointer;
+    // The entry found: its record less the header (the search leaves the position half past it).
+    a.entry = static_cast<int>(std::lround(out.file_position + 0.5f)) - 1;
     // A code with "?" comes back unfound: asked again.
     if (a.found || blank(a.code)) break;
   }
   clear_row(kBoxRow, 25, 37);
   clear_row(24);
-  if (a.found) a.entry = first_entry_of_code(a.code);
   return a;
 }
 

@@ -71,7 +71,6 @@ class StockOverview : public ReportProgram {
     int entry = 0;
   };
   CodeAnswer enter_code(const std::string& help, int lowest_entry);
-  int first_entry_of_code(const std::string& code);
   std::string company;
   std::string heading_date;
 };

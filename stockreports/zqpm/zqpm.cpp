@@ -1,6 +1,7 @@
 #include "stockreports/zqpm/zqpm.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "formats/apfiles.h"
@@ -170,6 +171,35 @@ void Promotions::ask_prompt(int number) {
   }
 }
 
+// A code out of a list in memory, its entry's rest shown on row 23; blank for all. A code not in
+// the list beeps and is asked again. Returns the answer padded to the width, or nothing after Esc.
+std::optional<std::string> Promotions::enter_listed(const std::vector<std::string>& list, int width,
+                                                    int rest_column) {
+  for (;;) {
+    ListKeyIn in;
+    in.list = &list;
+    in.count = static_cast<int>(list.size());
+    in.rest_row = kBoxRow;
+    in.rest_column = rest_column;
+    in.entry_row = screen_row();
+    in.entry_column = answer_column();
+    in.key_width = width;
+    in.key_length = width;
+    in.upper_case = -1;
+    in.blank_ok = -1;
+    in.program_code = r.program_code;
+    const ListKeyOut out = EnterListKey(r, in);
+    key = out.exit_key;
+    if (is(key, cb.key_exit)) {
+      abandoned = true;
+      return std::nullopt;
+    }
+    const std::string answer = PadRight(out.value, width);
+    if (blank(answer) || out.found) return answer;
+    r.kb().bell();
+  }
+}
+
 void Promotions::ask_division() {
   if (divisions.size() == 1) {
     // No input: the key stays Enter, so the driver passes on forwards.
@@ -178,74 +208,18 @@ void Promotions::ask_division() {
     return;
   }
   show_help("Press <tab><enter> for all divisions.");
-  for (;;) {
-    ListKeyIn in;
-    in.list = &divisions;
-    in.count = static_cast<int>(divisions.size());
-    in.rest_row = kBoxRow;
-    in.rest_column = 23;
-    in.entry_row = screen_row();
-    in.entry_column = answer_column();
-    in.key_width = 2;
-    in.key_length = 2;
-    in.upper_case = -1;
-    in.blank_ok = -1;
-    in.program_code = r.program_code;
-    const ListKeyOut out = EnterListKey(r, in);
-    key = out.exit_key;
-    if (is(key, cb.key_exit)) {
-      abandoned = true;
-      break;
-    }
-    const std::string answer = PadRight(out.value, 2);
-    if (blank(answer)) {
-      sel.division = "  ";
-      echo("Print all divisions.");
-    } else if (out.found) {
-      sel.division = answer;
-      echo("Print for division " + answer);
-    } else {
-      r.kb().bell();
-      continue;
-    }
-    break;
+  if (const auto a = enter_listed(divisions, 2, 23)) {
+    sel.division = *a;
+    echo(blank(*a) ? std::string("Print all divisions.") : "Print for division " + *a);
   }
   end_prompt();
 }
 
 void Promotions::ask_product_line() {
   show_help("Press <tab><enter> for all product lines.");
-  for (;;) {
-    ListKeyIn in;
-    in.list = &product_lines;
-    in.count = static_cast<int>(product_lines.size());
-    in.rest_row = kBoxRow;
-    in.rest_column = 26;
-    in.entry_row = screen_row();
-    in.entry_column = answer_column();
-    in.key_width = 3;
-    in.key_length = 3;
-    in.upper_case = -1;
-    in.blank_ok = -1;
-    in.program_code = r.program_code;
-    const ListKeyOut out = EnterListKey(r, in);
-    key = out.exit_key;
-    if (is(key, cb.key_exit)) {
-      abandoned = true;
-      break;
-    }
-    const std::string answer = PadRight(out.value, 3);
-    if (blank(answer)) {
-      sel.product_line = "   ";
-      echo("Print for all product lines.");
-    } else if (out.found) {
-      sel.product_line = answer;
-      echo("Print for product line " + answer);
-    } else {
-      r.kb().bell();
-      continue;
-    }
-    break;
+  if (const auto a = enter_listed(product_lines, 3, 26)) {
+    sel.product_line = *a;
+    echo(blank(*a) ? std::string("Print for all product lines.") : "Print for product line " + *a);
   }
   end_prompt();
 }

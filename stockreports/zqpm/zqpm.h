@@ -3,6 +3,7 @@
 // menu; back to it, or to the screen-report viewer after a report to the screen.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ class Promotions : public ReportProgram {
  private:
   void echo(const std::string& sentence);
   void end_prompt();
+  std::optional<std::string> enter_listed(const std::vector<std::string>& list, int width, int rest_column);
   void ask_division();
   void ask_product_line();
   void ask_material_code();

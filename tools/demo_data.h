@@ -19,6 +19,7 @@
 #include "tools/demo_orders.h"
 #include "tools/demo_periodend.h"
 #include "tools/demo_sales.h"
+#include "tools/demo_stocktake.h"
 #include "tools/demo_vendors.h"
 
 namespace cvx::demo {
@@ -202,6 +203,7 @@ inline void WriteDemoData(const std::string& dir, const std::string& accounting_
   write_whole_file(base + "INOVER.RND", "");  // as a shuffle leaves it
   WriteDemoPeriodEnd(base, kFiscalYears);
   AddDemoOrders(base, write_whole_file);
+  AddDemoStocktake(base, kProducts, write_whole_file);
 }
 
 }  // namespace cvx::demo

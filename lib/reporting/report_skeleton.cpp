@@ -246,7 +246,7 @@ void ReportProgram::print_job() {
   if (frame_lines) {
     print_line(std::string(kReportLineWidth, '-'));
     print_totals();
-    if (cancelled) {
+    if (cancelled && cancel_line_at_close) {
       print_at(52, kCancelledLine);
       print_line();
     }

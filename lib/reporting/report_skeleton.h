@@ -74,6 +74,8 @@ class ReportProgram {
   // and the reports whose print_details() frames its own output).
   bool frame_lines = true;
   std::string printing_help = "Press <esc> to stop printing. ";  // centred on row 24 while printing
+  // false: the report prints the cancel line itself where the Esc was seen, not after the totals.
+  bool cancel_line_at_close = true;
   int confirm_row = 23;                // the row of "Are the above correct"
   bool draw_screen_when_abandoned = false;
   // The report's menu, where an abandoned run or a printed one goes (leaving()'s default).

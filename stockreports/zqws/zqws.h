@@ -1,0 +1,60 @@
+// ZQWS, the physical stock worksheet: the count sheet of a stocktaking for one division, one entry
+// per stocked item with its code, description, bin and unit, a ruled space for the count, room for
+// notes and, when asked, the book (logical) count. Items of type "S" never appear. Started from the
+// stocktaking menu ZQCT, it returns there (or to the viewer after a screen report).
+#pragma once
+
+#include <string>
+
+#include "formats/inventor.h"
+#include "lib/base/context_block.h"
+#include "lib/reporting/stocktaking_report.h"
+#include "platform/station.h"
+
+namespace cvx {
+
+void run_zqws(ContextBlock& cb, Station& st);
+
+namespace zqws {
+
+class Worksheet : public StocktakingReport {
+ public:
+  explicit Worksheet(Run& r);
+
+  std::string product_type;  // "" all, "M", "P" or "S"
+  std::string sort = "C";    // "C", "L" or "B"
+  bool logical_count = false;
+  bool no_live_entry = false;  // the index offered no code for a blank start or end
+
+  // The record filter of an item reached through an index entry with key_code.
+  bool ItemPasses(const ItemRecord& it, const std::string& key_code) const;
+
+ protected:
+  void ask_prompt(int number) override;
+  void print_heading_lines() override;
+  void print_details() override;
+  void print_totals() override;
+  void after_print_job() override;
+  ReportLeaving leaving() override;
+
+ private:
+  void ask_division();
+  void ask_start_code();
+  void ask_end_code();
+  void ask_product_type();
+  void ask_sort();
+  void ask_logical_count();
+
+  void print_item(const ItemRecord& it);
+  void scan_in_code_order();
+  std::string title() const;
+
+  int progress_column_ = 21;
+  struct Group {
+    std::string code, description;
+    bool heading_printed = false;
+  } group_;
+};
+
+}  // namespace zqws
+}  // namespace cvx

@@ -1,6 +1,8 @@
 #include "stockreports/zqpm/zqpm.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -24,6 +26,7 @@
 #include "lib/frame/program_registry.h"
 #include "lib/mask.h"
 #include "lib/printing/print_job.h"
+#include "lib/reporting/report_items.h"
 #include "lib/screen/code_entry.h"
 #include "lib/screen/date_entry.h"
 #include "lib/screen/field_editor.h"
@@ -472,7 +475,7 @@ void Promotions::group_heading(bool product_line, const ItemRecord& it) {
   line_step();
 }
 
-bool Promotions::read_keys(std::vector<std::string>& keys) {
+bool Promotions::read_keys(std::vector<std::string>& keys, std::unique_ptr<SortRuns>& runs) {
   Screen& s = r.scr();
   s.color_fg(cb.colour_text);
   put(s, kBoxRow, 29, "Reading [            ]");
@@ -486,20 +489,30 @@ bool Promotions::read_keys(std::vector<std::string>& keys) {
     if (!ItemTakenThroughEntry(entry.key_code, it, alias_switch_on)) continue;
     if (!PromotionPasses(sel, band, it)) continue;
     put(s, kBoxRow, 38, PadRight(it.product_code, kCodeLength));
-    // TODO(more than kKeyCapacity): through the sort work file.
-    keys.push_back(SortKey(it, entry.item_record, sel.sort));
+    std::string k = SortKey(it, entry.item_record, sel.sort);
+    if (runs) {
+      runs->add(std::move(k));
+    } else if (static_cast<int>(keys.size()) < kKeyCapacity) {
+      keys.push_back(std::move(k));
+    } else {
+      // More keys than the array holds: all of them go through the sort work file's runs.
+      runs = std::make_unique<SortRuns>(r, kSortWorkFile, kKeyLength, kKeyCompared);
+      for (std::string& held : keys) runs->add(std::move(held));
+      keys.clear();
+      runs->add(std::move(k));
+    }
   }
   return true;
 }
 
-void Promotions::print_list(const std::vector<std::string>& keys) {
+void Promotions::print_list(const std::function<bool(std::string*)>& next_key) {
   Screen& s = r.scr();
   s.color_fg(cb.colour_text);
   put(s, kBoxRow, 28, "Printing [            ]");
   std::string previous_line, previous_vendor;
   bool first = true;
   print_page_heading();
-  for (const std::string& k : keys) {
+  for (std::string k; next_key(&k);) {
     if (poll_cancel()) {
       print_at(50, kCancelLine);
       print_line();
@@ -540,15 +553,25 @@ void Promotions::print_details() {
   low_text = sel.starting_price == 0 ? std::string("Lowest") : "$" + DoubleToText5(sel.starting_price, 12);
   high_text = sel.ending_price == 0 ? std::string("Highest") : "$" + DoubleToText5(sel.ending_price, 12);
   std::vector<std::string> keys;
-  if (!read_keys(keys) || keys.empty()) return;
+  std::unique_ptr<SortRuns> runs;  // its work file is deleted when it goes, after Esc too
+  if (!read_keys(keys, runs) || (keys.empty() && !runs)) return;
   Screen& s = r.scr();
   put(s, kBoxRow, 29, std::string(24, ' '));
   put(s, kBoxRow, 35, "[Sorting]");
   flush_screen_now(r);
+  if (runs) {
+    runs->finish();
+    print_list([&](std::string* k) { return runs->next(k); });
+    return;
+  }
   keys.insert(keys.begin(), std::string());
   SortArrayByKey(1, kKeyCompared, static_cast<int>(keys.size()) - 1, std::span<std::string>(keys));
-  keys.erase(keys.begin());
-  print_list(keys);
+  size_t at = 1;
+  print_list([&](std::string* k) {
+    if (at >= keys.size()) return false;
+    *k = keys[at++];
+    return true;
+  });
 }
 
 }  // namespace zqpm

@@ -3,12 +3,15 @@
 // menu; back to it, or to the screen-report viewer after a report to the screen.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/inventor.h"
 #include "lib/base/context_block.h"
+#include "lib/reporting/report_items.h"
 #include "lib/reporting/report_skeleton.h"
 #include "platform/station.h"
 
@@ -26,6 +29,7 @@ constexpr int kInventoryFile = 4;
 constexpr int kVendorFile = 5;
 constexpr int kVendorIndexFile = 6;
 constexpr int kProductLineFile = 7;
+constexpr int kSortWorkFile = 8;  // only when more keys pass than the array holds
 
 constexpr int kKeyCapacity = 5000;
 constexpr int kKeyLength = 25;
@@ -93,8 +97,8 @@ class Promotions : public ReportProgram {
   void ask_sort();
   std::string ask_letter(const std::string& start);
 
-  bool read_keys(std::vector<std::string>& keys);
-  void print_list(const std::vector<std::string>& keys);
+  bool read_keys(std::vector<std::string>& keys, std::unique_ptr<SortRuns>& runs);
+  void print_list(const std::function<bool(std::string*)>& next_key);
   void line_step();
   void group_heading(bool product_line, const ItemRecord& item);
   std::string vendor_heading(const std::string& vendor);

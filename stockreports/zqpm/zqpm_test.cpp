@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
 #include "items/zqpa/test_support.h"
 #include "lib/frame/host.h"
 #include "lib/printing/printing_test_support.h"
@@ -246,6 +250,38 @@ TEST_F(ZqpmRun, OneDivisionPassesPromptOneAlsoComingBackWithUp) {
   for (const std::string& l : body())
     if (l.rfind("S-", 0) == 0) codes.push_back(l.substr(0, 3));
   EXPECT_EQ(codes, (std::vector<std::string>{"S-2"}));
+}
+
+TEST_F(ZqpmRun, MoreKeysThanTheArrayHoldsPrintInOrderThroughTheWorkFile) {
+  // 5,100 items in reverse code order in INVENTOR, two lines; the index in code order.
+  std::vector<ItemRecord> items;
+  for (int i = 5099; i >= 0; --i) {
+    char code[16];
+    std::snprintf(code, sizeof code, "Q%05d", i);
+    ItemRecord it = item(code);
+    it.product_line = i % 2 ? "B02" : "A01";
+    it.vendor_code = "V1";
+    it.list_price = 1;
+    items.push_back(it);
+  }
+  std::vector<stock_test::Entry> entries;
+  for (int i = 0; i < 5100; ++i) entries.push_back({items[static_cast<size_t>(5099 - i)].product_code, "01", 5100 - i});
+  stock_test::write_inventory(st, items, entries);
+  cb.page_length = 32767;
+  run(keys_of({}) + "Y ");
+  std::vector<std::string> codes;
+  for (const std::string& l : body())
+    if (l.rfind("Q", 0) == 0) codes.push_back(l.substr(0, 6));
+  ASSERT_EQ(codes.size(), 5100u);
+  // Line A01 (even numbers) first, then B02, each in code order.
+  EXPECT_EQ(codes[0], "Q00000");
+  EXPECT_EQ(codes[2549], "Q05098");
+  EXPECT_EQ(codes[2550], "Q00001");
+  EXPECT_EQ(codes[5099], "Q05099");
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.begin() + 2550));
+  EXPECT_TRUE(std::is_sorted(codes.begin() + 2550, codes.end()));
+  for (const auto& e : std::filesystem::directory_iterator(st.data_dir()))
+    EXPECT_NE(e.path().filename().string().rfind("MS", 0), 0u) << e.path();
 }
 
 TEST_F(ZqpmRun, NothingPassingPrintsNotEvenAHeading) {

@@ -21,6 +21,7 @@
 #include "tools/demo_periodend.h"
 #include "tools/demo_sales.h"
 #include "tools/demo_stocktake.h"
+#include "tools/demo_vendors.h"
 
 namespace cvx::demo {
 
@@ -197,6 +198,7 @@ inline void WriteDemoData(const std::string& dir, const std::string& accounting_
   write_whole_file(base + "INPRLINE.RND", product_line_bytes());
   InventoryFiles inv = inventory_bytes(accounting_date);
   AddDemoSalesFigures(base, inv.inventor, kFiscalYears[1]);
+  AddDemoVendors(base, inv.inventor, write_whole_file);
   write_whole_file(base + "INVENTOR.RND", inv.inventor);
   write_whole_file(base + "INDEX.RND", inv.index);
   write_whole_file(base + "INOVER.RND", "");  // as a shuffle leaves it

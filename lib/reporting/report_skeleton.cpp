@@ -120,6 +120,13 @@ bool ReportProgram::poll_cancel() {
 
 // ---- Default hooks ----
 
+void ReportProgram::show_prompt_label() {
+  Screen& s = r.scr();
+  s.color_fg(cb.colour_text);
+  s.locate(screen_row(), 5);
+  s.print(PadRight(labels[static_cast<size_t>(row_index - 1)] + "?", 70));
+}
+
 void ReportProgram::select_printer() { SelectPrinter(r, 1, -1, -1, 23); }
 
 ReportLeaving ReportProgram::leaving() {
@@ -172,10 +179,7 @@ void ReportProgram::drive_prompts() {
   arrival_key.clear();
   while (!abandoned && prompt_index >= 1 && prompt_index <= last) {
     key.clear();
-    Screen& s = r.scr();
-    s.color_fg(cb.colour_text);
-    s.locate(screen_row(), 5);
-    s.print(PadRight(labels[static_cast<size_t>(row_index - 1)] + "?", 70));
+    show_prompt_label();
     ask_prompt(prompt_numbers[static_cast<size_t>(prompt_index - 1)]);
     if (abandoned) break;
     arrival_key = key;
@@ -234,7 +238,7 @@ void ReportProgram::print_job() {
 
   Screen& s = r.scr();
   s.locate(24, 1);
-  s.print(CenteredText(r, "Press <esc> to stop printing. "));
+  s.print(CenteredText(r, printing_help));
   s.color_fg(cb.colour_text);
   flush_screen_now(r);
   print_details();

@@ -70,8 +70,10 @@ class ReportProgram {
   std::string subtitle_1, subtitle_2;  // each its own centred heading line when not empty
   std::vector<std::string> prompt_table;  // text of prompt k at [k - 1]
   std::vector<int> prompt_list;           // prompt numbers in screen order, 0 for an empty row
-  // false: no condensed strings, page heading, closing dashes, totals, cancel line or feed (labels).
+  // false: no condensed strings, page heading, closing dashes, totals, cancel line or feed (labels,
+  // and the reports whose print_details() frames its own output).
   bool frame_lines = true;
+  std::string printing_help = "Press <esc> to stop printing. ";  // centred on row 24 while printing
   // false: the report prints the cancel line itself where the Esc was seen, not after the totals.
   bool cancel_line_at_close = true;
   int confirm_row = 23;                // the row of "Are the above correct"
@@ -141,6 +143,9 @@ class ReportProgram {
   virtual void print_totals() {}
   virtual void after_print_job() {}             // the sort work file closed and deleted
   virtual ReportLeaving leaving();              // viewer after a screen report, else the menu
+  // Before each prompt: its label and "?" over the row, padded to 70 (wiping the last answer).
+  // A report whose prompt routines show their own labels overrides it to show nothing.
+  virtual void show_prompt_label();
 
  private:
   void start();

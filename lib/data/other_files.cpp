@@ -1,6 +1,7 @@
 #include "lib/data/other_files.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "formats/linefiles.h"
 #include "lib/common.h"
@@ -42,13 +43,14 @@ FileShape shape_of(OtherFile f) {
   return {"", 0, 2};
 }
 
-// Follows a chain of record links. A chain can hold each record of the file once, so a walk longer
-// than that is going round a circle of a damaged file and stops.
+// Follows a chain of record links. A damaged file can link past its end or back into the chain:
+// the walk ends at the first such link, so that each record of a chain is visited once.
 template <class Rec, class Decode, class Next, class Visit>
 void walk_chain(Run& r, int n, int32_t first, Decode decode, Next next, Visit visit) {
   FileTable& ft = r.files();
-  int64_t budget = static_cast<int64_t>(std::max<int32_t>(ft.records_in_file(n), 0)) + 1;
-  for (int32_t k = first; k > 0 && budget-- > 0;) {
+  const int32_t records = ft.records_in_file(n);
+  std::unordered_set<int32_t> read;
+  for (int32_t k = first; k > 0 && k <= records && read.insert(k).second;) {
     Rec rec = decode(ft.read(n, k));
     int32_t link = next(rec);
     if (!visit(k, rec)) return;
@@ -67,6 +69,12 @@ void WalkPartyHistory(Run& r, int history_no, int32_t first, const HistoryVisito
   walk_chain<ItemTransactionRecord>(
       r, history_no, first, decode_item_transaction_record,
       [](const ItemTransactionRecord& t) { return t.next_for_party; }, visit);
+}
+
+void WalkItemHistory(Run& r, int history_no, int32_t first, const HistoryVisitor& visit) {
+  walk_chain<ItemTransactionRecord>(
+      r, history_no, first, decode_item_transaction_record,
+      [](const ItemTransactionRecord& t) { return t.next_for_item; }, visit);
 }
 
 void WalkCustomerDocuments(Run& r, int headers_no, int32_t first, const DocumentVisitor& visit) {

@@ -3,9 +3,8 @@
 // documents, a document's lines, an item's bill of material, the jobs of the job index). Walks in
 // code order over an index are the index steppers' (lib/index_search.h).
 //
-// The readers take no lock and do not check that a link lies inside its file: a link of 0 or less
-// ends a chain, and a link past the end reads a record of zeros, whose links end it. A damaged file
-// whose chain runs in a circle is walked no further than the file has records.
+// The readers take no lock. A link of 0 or less ends a chain; so does, in a damaged file, a link past
+// the end of the file or back to a record the walk has already read: each record is visited once.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +75,8 @@ using JobVisitor = std::function<bool(int32_t, const JobRecord&)>;
 
 // A customer's or vendor's history chain in INBKET from its `history_first`, by `next_for_party`.
 void WalkPartyHistory(Run& r, int history_no, int32_t first, const HistoryVisitor& visit);
+// An item's history chain in INBKET from the item's `history_first`, by `next_for_item`.
+void WalkItemHistory(Run& r, int history_no, int32_t first, const HistoryVisitor& visit);
 // A customer's documents in IVTOP from `open_document_first`, by `next_for_customer`.
 void WalkCustomerDocuments(Run& r, int headers_no, int32_t first, const DocumentVisitor& visit);
 // A document's lines in IVBODY from `first_line`, by `next_line`.

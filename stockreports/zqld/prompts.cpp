@@ -413,9 +413,18 @@ void Ledger::ask_date(bool start) {
       abandoned = true;
       return;
     }
+    // The period by the years' own dates: the date entry passes over a year without its "@", so a
+    // date of the last year would count as period 13 there.
+    int period = cb.last_date_period;
+    if (start) {
+      ContextBlock dated = cb;
+      for (std::string& y : dated.fiscal_year_records)
+        if (y.size() > 1 && y.find_first_not_of(" ", 1) != std::string::npos) y[0] = '@';
+      period = FiscalPeriodOfDate(dated, out.date);
+    }
     std::string refusal;
-    if (start && cb.last_date_period < 13 && !years_defined[0]) refusal = "Last fiscal year has not been set up.";
-    else if (start && cb.last_date_period > 24 && !years_defined[2]) refusal = "Next fiscal year has not been set up.";
+    if (start && period >= 1 && period < 13 && !years_defined[0]) refusal = "Last fiscal year has not been set up.";
+    else if (start && period > 24 && !years_defined[2]) refusal = "Next fiscal year has not been set up.";
     else if (!start && out.date < sel.start_date) refusal = "Must be later or same as starting date.";
     if (!refusal.empty()) {
       r.kb().bell();

@@ -520,3 +520,58 @@ TEST(LedgerWorkFile, AnotherStationsFileUnderTheSameTagIsLeftAlone) {
 
 }  // namespace
 }  // namespace cvx
+
+namespace cvx {
+namespace {
+
+using namespace zqld_test;
+
+// Two stations start the ledger in the same clock minute and second: the second, in its own
+// process, prints its whole report while the first holds its work file; then the first prints.
+TEST(LedgerWorkFile, TwoStationsInTheSameSecondBothPrintWholeReports) {
+  TestStation data;
+  Data d;
+  d.items = {{"AAA-100"}, {"BBB-200"}};
+  d.customers = {{"C100", "First"}};
+  for (int i = 0; i < 6; ++i) {
+    Move m;
+    m.code = i % 2 ? "BBB-200" : "AAA-100";
+    m.party = "P" + std::to_string(5 - i);
+    d.moves.push_back(m);
+  }
+  write_data(data, d);
+  const std::string second_out = data.data_dir() + "/second.prn";
+  const double same_second = 10 * 3600 + 12 * 60 + 34;
+
+  printing_test::WithChecks<TestStation> first(data, 0);
+  first.fake_clock.set(same_second);
+  int child = -1;
+  first.checked.type("{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}");
+  first.checked.then([&] {
+    child = RunInChildProcess([&] {
+      printing_test::HostPrinterStation second(data, {{"LPT1", second_out}});
+      second.fake_clock.set(same_second);
+      ContextBlock cb = block();
+      second.type("{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}Y ");
+      const LedgerRun run = run_ledger(cb, second);
+      if (run.work_tag != "1235") throw std::runtime_error("tag " + run.work_tag);
+    });
+  });
+  first.checked.type("Y ");
+  ContextBlock cb = block();
+  const LedgerRun run = run_ledger(cb, first);
+  EXPECT_EQ(child, 0);
+  EXPECT_EQ(run.work_tag, "1234");
+  const std::vector<std::string> a = lines_of(first.captured_printers.output["LPT1"]);
+  const std::vector<std::string> b = lines_of(read_host_file(second_out));
+  ASSERT_GE(a.size(), 19u);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a[9], "AAA-100 (01) - ITEM AAA-100");
+  EXPECT_EQ(a[13], "");
+  EXPECT_EQ(a[14], "BBB-200 (01) - ITEM BBB-200");
+  EXPECT_FALSE(std::filesystem::exists(data.data_file("ZQLD1234.NEW")));
+  EXPECT_FALSE(std::filesystem::exists(data.data_file("ZQLD1235.NEW")));
+}
+
+}  // namespace
+}  // namespace cvx

@@ -268,33 +268,43 @@ bool Ledger::vendor_live(int16_t pointer, std::string* code) {
   return true;
 }
 
+// The 6-character code of a customer or vendor, its name shown in the box on row 23.
+CodeEntryIn Ledger::party_entry(int index, int count, const std::vector<std::string>* list, int list_count,
+                                int records, int name_offset, const std::string& heading, const std::string& prompt,
+                                const std::string& code) {
+  CodeEntryIn in;
+  in.key_length = 6;
+  in.index_file = index;
+  in.overflow_list = list;
+  in.index_count = count;
+  in.list_count = list_count;
+  in.code_row = screen_row();
+  in.code_column = answer_column();
+  in.data_row = kBoxRow;
+  in.data_column = 26;
+  in.data_file = records;
+  in.data_width = 30;
+  in.data_offset = name_offset;
+  in.display_width = 6;
+  in.upper_case = -1;
+  in.blank_code_ok = -1;
+  in.code = code;
+  in.program_code = r.program_code;
+  in.browse.index_entry_count = count;
+  in.browse.list_entry_count = list_count;
+  in.browse.heading_key = "Code";
+  in.browse.heading_a = heading;
+  in.browse.prompt = prompt;
+  return in;
+}
+
 void Ledger::ask_customer(bool start) {
   for (;;) {
     show_help(start ? "Clear any entry, press <enter> for first ship to code."
                     : "Clear any entry, press <enter> for last ship to code.");
     box(r, 25, 30);
-    CodeEntryIn in;
-    in.key_length = 6;
-    in.index_file = kCustomerIndex;
-    in.overflow_list = &overflow_list;
-    in.index_count = customer_index_count;
-    in.list_count = overflow_count;
-    in.code_row = screen_row();
-    in.code_column = answer_column();
-    in.data_row = kBoxRow;
-    in.data_column = 26;
-    in.data_file = kCustomers;
-    in.data_width = 30;
-    in.data_offset = 12;
-    in.display_width = 6;
-    in.upper_case = -1;
-    in.blank_code_ok = -1;
-    in.program_code = r.program_code;
-    in.browse.index_entry_count = customer_index_count;
-    in.browse.list_entry_count = overflow_count;
-    in.browse.heading_key = "Code";
-    in.browse.heading_a = "Name";
-    in.browse.prompt = "Enter ship to code";
+    const CodeEntryIn in = party_entry(kCustomerIndex, customer_index_count, &overflow_list, overflow_count, kCustomers,
+                                       12, "Name", "Enter ship to code", "");
     const CodeEntryOut out = EnterCodeWithLookup(r, in);
     clear_row(kBoxRow, 25, 32);
     key = out.exit_key;
@@ -334,26 +344,9 @@ void Ledger::ask_vendor(bool start) {
     show_help(start ? "Clear any entry, press <enter> for the first vendor."
                     : "Clear any entry, press <enter> for the last vendor.");
     box(r, 25, 30);
-    CodeEntryIn in;
-    in.key_length = 6;
-    in.index_file = kVendorIndex;
-    in.index_count = vendor_index_count;
-    in.code_row = screen_row();
-    in.code_column = answer_column();
-    in.data_row = kBoxRow;
-    in.data_column = 26;
-    in.data_file = kVendors;
-    in.data_width = 30;
-    in.data_offset = 6;
-    in.display_width = 6;
-    in.upper_case = -1;
-    in.blank_code_ok = -1;
-    in.code = !start && sel.start_vendor_typed ? sel.start_vendor : std::string();
-    in.program_code = r.program_code;
-    in.browse.index_entry_count = vendor_index_count;
-    in.browse.heading_key = "Code";
-    in.browse.heading_a = "Description";
-    in.browse.prompt = "Enter vendor code";
+    const CodeEntryIn in = party_entry(kVendorIndex, vendor_index_count, nullptr, 0, kVendors, 6, "Description",
+                                       "Enter vendor code",
+                                       !start && sel.start_vendor_typed ? sel.start_vendor : std::string());
     const CodeEntryOut out = EnterCodeWithLookup(r, in);
     clear_row(kBoxRow, 25, 32);
     key = out.exit_key;

@@ -1,5 +1,9 @@
 #include "lib/data/bulk_job.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
 #include "formats/index.h"
 #include "lib/base/errors.h"
 #include "lib/base/messages.h"
@@ -24,6 +28,29 @@ void OpenBulkWorkCopy(Run& r, int n, const std::string& base_name, size_t len, i
   FileTable& ft = r.files();
   ft.open(n, WorkFileName(r.cb, base_name), len, Share::Exclusive, count_bytes);
   ft.truncate(n, 0);
+}
+
+std::string OpenTaggedWorkFile(Run& r, int n, const std::string& program_code, size_t len) {
+  std::string tag = PadRight(r.cb.work_tag, 4);
+  int seconds = std::atoi(tag.c_str());
+  for (int tries = 0; tries < 6000; ++tries) {
+    const std::string name = WorkFileName(r.cb, program_code + tag);
+    std::unique_ptr<File> probe;
+    if (r.st.fs().open(r.st.host_path(name), Share::Exclusive, true, &probe) == FsStatus::Ok) {
+      probe.reset();
+      r.cb.work_tag = tag;
+      r.files().open(n, name, len, Share::Exclusive);
+      return name;
+    }
+    seconds = (seconds + 1) % 6000;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d", seconds);
+    tag = buf;
+  }
+  // Every tag in use: the error handler waits for the first one.
+  const std::string name = WorkFileName(r.cb, program_code + tag);
+  r.files().open(n, name, len, Share::Exclusive);
+  return name;
 }
 
 bool MergeOverflowFirst(Run& r, ProductIndex& px) {

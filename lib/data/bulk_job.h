@@ -26,6 +26,12 @@ void DeleteHeldFile(Run& r, int n);
 // was stopped is cut, since only a complete copy is ever put in the data file's place.
 void OpenBulkWorkCopy(Run& r, int n, const std::string& base_name, size_t len, int count_bytes = 2);
 
+// A program's private work file, program_code + the context block's work tag + ".NEW", opened
+// under number n exclusively. Two stations that started in the same minute and second would share
+// one name and empty it under each other: while the name is held elsewhere the tag moves on, and
+// the block keeps the tag taken. Returns the system name.
+std::string OpenTaggedWorkFile(Run& r, int n, const std::string& program_code, size_t len);
+
 // The jobs read INDEX alone: when INOVER holds entries they are merged in first (the shuffle).
 // Returns whether a shuffle ran.
 bool MergeOverflowFirst(Run& r, ProductIndex& px);

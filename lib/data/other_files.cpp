@@ -43,11 +43,22 @@ FileShape shape_of(OtherFile f) {
   return {"", 0, 2};
 }
 
+// Follows a chain of record links. A damaged file can link to its header, past its end or back
+// into the chain: the walk ends at the first such link, so that each record is visited once.
 template <class Rec, class Decode, class Next, class Visit>
 void walk_chain(Run& r, int n, int32_t first, Decode decode, Next next, Visit visit) {
-  WalkCheckedChain(
-      r, n, first, [&](const std::string& bytes) { return next(decode(bytes)); },
-      [&](int32_t k, const std::string& bytes) { return visit(k, decode(bytes)); });
+  FileTable& ft = r.files();
+  int32_t records = ft.records_in_file(n);
+  std::unordered_set<int32_t> read;
+  for (int32_t k = first; k > 1; ) {
+    // Another station may have appended behind the chain since the file's length was read.
+    if (k > records) records = ft.records_in_file(n);
+    if (k > records || !read.insert(k).second) return;
+    Rec rec = decode(ft.read(n, k));
+    int32_t link = next(rec);
+    if (!visit(k, rec)) return;
+    k = link;
+  }
 }
 
 }  // namespace
@@ -80,6 +91,12 @@ void WalkPartyHistory(Run& r, int history_no, int32_t first, const HistoryVisito
   walk_chain<ItemTransactionRecord>(
       r, history_no, first, decode_item_transaction_record,
       [](const ItemTransactionRecord& t) { return t.next_for_party; }, visit);
+}
+
+void WalkItemHistory(Run& r, int history_no, int32_t first, const HistoryVisitor& visit) {
+  walk_chain<ItemTransactionRecord>(
+      r, history_no, first, decode_item_transaction_record,
+      [](const ItemTransactionRecord& t) { return t.next_for_item; }, visit);
 }
 
 void WalkCustomerDocuments(Run& r, int headers_no, int32_t first, const DocumentVisitor& visit) {

@@ -3,9 +3,8 @@
 // documents, a document's lines, an item's bill of material, the jobs of the job index). Walks in
 // code order over an index are the index steppers' (lib/index_search.h).
 //
-// The readers take no lock. A link of 0 or less ends a chain; a link outside the file's data records
-// (2 to count + 1) or back to a record the walk has met is a damaged file: the message naming the
-// file, and the program ends before it writes anything by the chain.
+// The readers take no lock. A link of 0 or less ends a chain; so does, in a damaged file, a link past
+// the end of the file or back to a record the walk has already read: each record is visited once.
 #pragma once
 
 #include <cstdint>
@@ -67,8 +66,9 @@ std::optional<CustomerRecord> LookUpCustomer(Run& r, int index_no, int overflow_
 std::optional<VendorRecord> LookUpVendor(Run& r, int index_no, int vendors_no, std::string_view code,
                                          int32_t* record_no = nullptr);
 
-// A chain of file n from `first`, by the link that link_of reads from a record's bytes, checked as
-// above; visit gets the record number and bytes, and false stops the walk. chain_name names the
+// A chain of file n from `first`, by the link that link_of reads from a record's bytes, for a walk
+// that must not end quietly: a link outside the data records (2 to count + 1) or back to a record
+// met is a damaged file, the message naming it, and the program ends. visit gets the record number and bytes, and false stops the walk. chain_name names the
 // chain in the message ("" for "a chain").
 using LinkOf = std::function<int32_t(const std::string&)>;
 using RecordVisitor = std::function<bool(int32_t, const std::string&)>;
@@ -84,6 +84,8 @@ using JobVisitor = std::function<bool(int32_t, const JobRecord&)>;
 
 // A customer's or vendor's history chain in INBKET from its `history_first`, by `next_for_party`.
 void WalkPartyHistory(Run& r, int history_no, int32_t first, const HistoryVisitor& visit);
+// An item's history chain in INBKET from the item's `history_first`, by `next_for_item`.
+void WalkItemHistory(Run& r, int history_no, int32_t first, const HistoryVisitor& visit);
 // A customer's documents in IVTOP from `open_document_first`, by `next_for_customer`.
 void WalkCustomerDocuments(Run& r, int headers_no, int32_t first, const DocumentVisitor& visit);
 // A document's lines in IVBODY from `first_line`, by `next_line`.

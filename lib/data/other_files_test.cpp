@@ -100,16 +100,18 @@ TEST_F(OtherFiles, ChainEndsAtZeroOrNegativeLinks) {
 
 // A damaged file must neither hang the program nor lead it into records that are no lines: the walk
 // stops at the first record met twice, or at a link outside the data records, with the message.
-TEST_F(OtherFiles, BadLinksStopTheWalkWithTheDamagedFileMessage) {
+// A damaged file must neither hang a walk nor lead it into records that are no lines: the built
+// walkers end quietly at the first record met twice or a link outside the data records; a checked
+// walk stops there with the damaged-file message.
+TEST_F(OtherFiles, BadLinksEndTheWalkOrStopWithTheDamagedFileMessage) {
   struct Case {
     const char* what;
     int32_t second_link;
-    int visits;
     const char* message;
   } cases[] = {
-      {"circle", 2, 2, "IVBODY.RND is damaged: a chain runs back to record 2."},
-      {"past the count", 4, 2, "IVBODY.RND is damaged: a chain links to record 4 of 2."},
-      {"the header", 1, 2, "IVBODY.RND is damaged: a chain links to record 1 of 2."},
+      {"circle", 2, "IVBODY.RND is damaged: a chain runs back to record 2."},
+      {"past the count", 4, "IVBODY.RND is damaged: a chain links to record 4 of 2."},
+      {"the header", 1, "IVBODY.RND is damaged: a chain links to record 1 of 2."},
   };
   for (const Case& c : cases) {
     DocumentLineRecord a, b;
@@ -119,10 +121,16 @@ TEST_F(OtherFiles, BadLinksStopTheWalkWithTheDamagedFileMessage) {
     b.next_line = c.second_link;
     write_file(4, OtherFile::DocumentLines, {encode(a), encode(b)});
     int visits = 0;
-    EXPECT_THROW(WalkDocumentLines(r, 4, 2, [&](int32_t, const DocumentLineRecord&) { return ++visits, true; }),
+    WalkDocumentLines(r, 4, 2, [&](int32_t, const DocumentLineRecord&) { return ++visits, true; });
+    EXPECT_EQ(visits, 2) << c.what;
+
+    visits = 0;
+    EXPECT_THROW(WalkCheckedChain(
+                     r, 4, 2, [](const std::string& bytes) { return decode_document_line_record(bytes).next_line; },
+                     [&](int32_t, const std::string&) { return ++visits, true; }),
                  ProgramEnd)
         << c.what;
-    EXPECT_EQ(visits, c.visits) << c.what;
+    EXPECT_EQ(visits, 2) << c.what;
     EXPECT_EQ(st.row(25).substr(0, std::string(c.message).size()), c.message) << c.what;
   }
 }

@@ -10,6 +10,7 @@
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
 #include "lib/common.h"
+#include "lib/data/bulk_job.h"
 
 namespace cvx::zqtx {
 
@@ -44,30 +45,7 @@ std::string EncodeSerialWork(const SerialWorkRecord& w) {
   return rec;
 }
 
-std::string OpenSerialWork(Run& r, int n) {
-  // Two stations that started in the same minute and second would share one file and delete it
-  // under each other: the tag moves on until the name is free.
-  std::string tag = PadRight(r.cb.work_tag, 4);
-  int seconds = std::atoi(tag.c_str());
-  for (int tries = 0; tries < 6000; ++tries) {
-    const std::string name = WorkFileName(r.cb, "ZQTX" + tag);
-    std::unique_ptr<File> probe;
-    const FsStatus st = r.st.fs().open(r.st.host_path(name), Share::Exclusive, true, &probe);
-    if (st == FsStatus::Ok) {
-      probe.reset();
-      r.cb.work_tag = tag;
-      r.files().open(n, name, kSerialWorkRecordLength, Share::Exclusive);
-      return name;
-    }
-    seconds = (seconds + 1) % 6000;
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04d", seconds);
-    tag = buf;
-  }
-  const std::string name = WorkFileName(r.cb, "ZQTX" + tag);
-  r.files().open(n, name, kSerialWorkRecordLength, Share::Exclusive);
-  return name;
-}
+std::string OpenSerialWork(Run& r, int n) { return OpenTaggedWorkFile(r, n, "ZQTX", kSerialWorkRecordLength); }
 
 std::vector<SerialEntry> WorkEntriesOf(Run& r, const SerialWork& work, const std::string& code) {
   std::vector<SerialEntry> out;

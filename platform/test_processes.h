@@ -13,26 +13,7 @@
 
 namespace cvx {
 
-// Runs work in a child process on a FaultStation that shares data's directory and ends the child
-// just before its k-th write. Returns the child's exit code: FaultFileSystem::kStopExitCode when
-// the stop came, 0 when the work ended first, 3 when it threw.
-inline int RunStoppedBeforeWrite(const TestStation& data, int k, const std::function<void(FaultStation&)>& work) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    int rc = 0;
-    try {
-      FaultStation st(data);
-      st.fault.stop_before_write(k);
-      work(st);
-    } catch (...) {
-      rc = 3;
-    }
-    _exit(rc);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// RunStoppedBeforeWrite (work stopped just before its k-th write) is in platform/test_station.h.
 
 // A child process that has a data file open shared, as another station would, until this goes.
 class FileHeldElsewhere {

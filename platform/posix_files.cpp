@@ -163,25 +163,49 @@ class PosixFile : public File {
   bool locked_ = false;
 };
 
+// Whether path still names the open file `open_file` describes: Ok when it does, NotFound when it
+// names another file or none, any other status when it cannot be told.
+FsStatus names_file(const std::string& path, const struct stat& open_file) {
+  struct stat by_name {};
+  if (::stat(path.c_str(), &by_name) != 0) return from_errno(errno);
+  return by_name.st_dev == open_file.st_dev && by_name.st_ino == open_file.st_ino ? FsStatus::Ok : FsStatus::NotFound;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   FsStatus open(const std::string& path, Share share, bool create, std::unique_ptr<File>* out) override {
     if (path.empty()) return FsStatus::BadName;
     int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return from_errno(errno);
-    struct stat sb {};
-    if (fstat(fd, &sb) == 0 && !S_ISREG(sb.st_mode) && !S_ISCHR(sb.st_mode)) {
+    for (;;) {
+      int fd = ::open(path.c_str(), flags, 0666);
+      if (fd < 0) return from_errno(errno);
+      struct stat sb {};
+      if (fstat(fd, &sb) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return from_errno(e);
+      }
+      if (!S_ISREG(sb.st_mode) && !S_ISCHR(sb.st_mode)) {
+        ::close(fd);
+        return FsStatus::BadName;
+      }
+      short type = share == Share::Shared ? F_RDLCK : F_WRLCK;
+      if (!ofd_lock(fd, type, kShareByte)) {
+        ::close(fd);
+        return FsStatus::InUse;
+      }
+      // A station that held the file exclusively may have deleted or replaced it between our
+      // open and our lock: the lock then guards a file that no name reaches any more, and what is
+      // written to it is lost. Once the lock is ours, no one can delete it, so the name is checked
+      // now and, when it names another file or none, that one is opened instead.
+      const FsStatus named = names_file(path, sb);
+      if (named == FsStatus::Ok) {
+        *out = std::make_unique<PosixFile>(fd, path, share);
+        return FsStatus::Ok;
+      }
       ::close(fd);
-      return FsStatus::BadName;
+      if (named != FsStatus::NotFound) return named;
     }
-    short type = share == Share::Shared ? F_RDLCK : F_WRLCK;
-    if (!ofd_lock(fd, type, kShareByte)) {
-      ::close(fd);
-      return FsStatus::InUse;
-    }
-    *out = std::make_unique<PosixFile>(fd, path, share);
-    return FsStatus::Ok;
   }
 
   FsStatus remove(const std::string& path) override {

@@ -135,6 +135,45 @@ TEST_F(Locks, ClosingAnotherDescriptorOfTheFileKeepsTheLock) {
   EXPECT_EQ(g->lock(), FsStatus::InUse);
 }
 
+// A bulk job holds the file exclusively, then deletes it or puts a work copy in its place, and lets
+// go. A station opening the file meanwhile must end up with the file the name names: what it
+// writes while it has the file open is in that file.
+TEST_F(Locks, AnOpenBesideADeletedOrReplacedFileGetsTheFileItsNameNames) {
+  const std::string work = path + ".NEW";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto cfs = make_posix_file_system();
+    for (bool replace = false;; replace = !replace) {
+      std::unique_ptr<File> held, copy;
+      if (cfs->open(path, Share::Exclusive, true, &held) != FsStatus::Ok) continue;
+      if (replace) {
+        if (cfs->open(work, Share::Exclusive, true, &copy) != FsStatus::Ok) _exit(1);
+        copy.reset();
+        if (cfs->rename(work, path) != FsStatus::Ok) _exit(2);
+      } else if (cfs->remove(path) != FsStatus::Ok) {
+        _exit(3);
+      }
+    }
+  }
+  int lost = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::unique_ptr<File> f;
+    while (fs->open(path, Share::Shared, true, &f) == FsStatus::InUse) {
+    }
+    ASSERT_TRUE(f) << "open " << i;
+    char mark[16];
+    const int n = std::snprintf(mark, sizeof mark, "mark %06d", i);
+    ASSERT_EQ(f->write(0, mark, static_cast<size_t>(n)), FsStatus::Ok);
+    if (read_host_file(path).substr(0, static_cast<size_t>(n)) != mark) ++lost;
+  }
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the holder stopped by itself";
+  EXPECT_EQ(lost, 0) << "opens that got a file no name reaches";
+}
+
 // Appends record n of process p: 256 bytes "p:n" and a fill that shows torn writes.
 void append_records(FileSystem& fs, const std::string& path, char proc, int count) {
   std::unique_ptr<File> f;

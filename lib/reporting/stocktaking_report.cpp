@@ -11,7 +11,6 @@
 #include "lib/base/run.h"
 #include "lib/common.h"
 #include "lib/data/index_search.h"
-#include "lib/data/item_selection.h"
 #include "lib/data/product_index.h"
 #include "lib/data/product_lines.h"
 #include "lib/data/sysparam.h"
@@ -41,10 +40,6 @@ void put(Screen& s, int row, int column, const std::string& text) {
 StocktakingReport::StocktakingReport(Run& run) : ReportProgram(run) {}
 
 bool StocktakingReport::one_division() const { return divisions.size() <= 1 || cb.central_warehouse == "Y"; }
-
-bool StocktakingReport::LinePasses(const std::string& line_code) const {
-  return kept_product_line == kAllSelected || MatchesSelection(kept_product_line, line_code, 3);
-}
 
 std::string StocktakingReport::code_prompt() const {
   return cb.country_code == "B" ? "Enter stock code" : "Enter inventory code";

@@ -20,6 +20,7 @@ constexpr int kTags = 6;   // INTAGS<dv>
 constexpr int kVendorIndex = 7;  // APINDEX: its header only
 constexpr int kVendors = 8;      // APVEND: opened, not read
 constexpr int kProductLines = 9;  // INPRLINE during the print run
+constexpr int kSortWork = 12;     // the sort work file of a sorted print
 }  // namespace stocktaking_files
 
 inline constexpr const char* kAllSelected = "><";
@@ -47,8 +48,6 @@ class StocktakingReport : public ReportProgram {
   int start_entry = 0;  // index entry the range starts from (the start code's entry less 1)
 
   bool one_division() const;
-  // The group filter: the kept selection with "?" filled from the line code, or "><".
-  bool LinePasses(const std::string& line_code) const;
 
  protected:
   void load() override;

@@ -12,6 +12,7 @@
 #include "lib/data/item_selection.h"
 #include "lib/frame/program_registry.h"
 #include "lib/mask.h"
+#include "lib/base/screen_flush.h"
 #include "lib/printing/print_job.h"
 #include "lib/screen/date_entry.h"
 
@@ -27,6 +28,7 @@ namespace sf = stocktaking_files;
 
 constexpr const char* kMoney = "########.##";
 constexpr const char* kNotOnFile = "***Item not on product list***";
+constexpr int kBinKeyLength = 22;  // bin (8) + code (12) + stock record (2)
 
 const std::vector<std::string> kLabels = {
     "Please specify division to print report for",
@@ -235,10 +237,7 @@ void VarianceReport::print_record(const StocktakeRecord& s, const Found& f, cons
 
 void VarianceReport::print_details() {
   Screen& s = r.scr();
-  clear_row(24);
-  s.locate(24, 1);
-  s.print(CenteredText(r, "Press <esc> to stop printing."));
-  s.color_fg(cb.colour_text);
+  show_help("Press <esc> to stop printing.");
   s.locate(23, 21);
   s.print(cb.country_code == "B" ? "    Printing stock item [            ]" : "Printing inventory item [            ]");
 
@@ -249,7 +248,7 @@ void VarianceReport::print_details() {
   std::vector<Pass> passes = sort == "P" ? line_passes() : std::vector<Pass>{};
   by_line_ = !passes.empty();
   if (!by_line_) passes.assign(1, Pass{});
-  const std::vector<int32_t> order = sort == "B" ? bin_order(stock_records_) : std::vector<int32_t>{};
+  const std::unique_ptr<SortRuns> bins = sort == "B" ? bin_order(stock_records_) : nullptr;
 
   bool stop = false;
   for (const Pass& pass : passes) {
@@ -260,7 +259,7 @@ void VarianceReport::print_details() {
     line_totals = {};
     line_heading_printed_ = false;
     if (by_line_) {
-      if (!LinePasses(pass.code)) continue;
+      if (!GroupPasses(kept_product_line, pass.code)) continue;
       current_line_ = pass;
       product_line = pass.code;
       if (line_count > cb.page_length - 10) print_page_heading();
@@ -277,7 +276,12 @@ void VarianceReport::print_details() {
         stop = true;
         break;
       }
-      const int32_t record = order.empty() ? k + 1 : order[static_cast<size_t>(k - 1)];
+      int32_t record = k + 1;
+      if (bins) {
+        std::string key;
+        if (!bins->next(&key)) break;
+        record = KeyRecord(key) + 1;
+      }
       const StocktakeRecord rec = decode_stocktake_record(r.files().read(sf::kStock, record));
       const Found found = find_item(rec);
       const StockFigures x = ComputeStockFigures(rec, found.on_file ? &found.item : nullptr);
@@ -306,9 +310,23 @@ void VarianceReport::after_print_job() {
   r.files().close(sf::kProductLines);
 }
 
-// Bin order comes from the merge sort of the item selection once it is in the library; until
-// then sort "B" prints in file order, as the empty sort does.
-std::vector<int32_t> VarianceReport::bin_order(int32_t) { return {}; }
+// Sort "B": every stock record's key (its item's bin, the code, the record's place in the file)
+// in sort runs, taken back in bin order during the print. A record whose item is not on file has
+// a blank bin and comes first.
+std::unique_ptr<SortRuns> VarianceReport::bin_order(int32_t stock_records) {
+  show_help("Sorting. Please wait ...");
+  flush_screen_now(r);
+  auto runs = std::make_unique<SortRuns>(r, sf::kSortWork, kBinKeyLength, kBinKeyLength - 2);
+  for (int32_t k = 1; k <= stock_records; ++k) {
+    const StocktakeRecord rec = decode_stocktake_record(r.files().read(sf::kStock, k + 1));
+    const Found found = find_item(rec);
+    const std::string bin = found.on_file ? found.item.bin_location : std::string();
+    runs->add(PadRight(bin, 8) + PadRight(rec.product_code, kItemCodeWidth) + RecordBytes(static_cast<int16_t>(k)));
+  }
+  runs->finish();
+  show_help("Press <esc> to stop printing.");
+  return runs;
+}
 
 }  // namespace zqvr
 

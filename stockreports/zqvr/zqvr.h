@@ -5,6 +5,7 @@
 // viewer after a screen report).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "formats/stocktake.h"
 #include "lib/base/context_block.h"
 #include "lib/data/stocktaking.h"
+#include "lib/reporting/report_items.h"
 #include "lib/reporting/stocktaking_report.h"
 #include "platform/station.h"
 
@@ -93,7 +95,7 @@ class VarianceReport : public StocktakingReport {
   void print_record(const StocktakeRecord& s, const Found& f, const StockFigures& x);
   void print_cancel_line();
   void print_figure_columns(const Totals& t);
-  std::vector<int32_t> bin_order(int32_t stock_records);
+  std::unique_ptr<SortRuns> bin_order(int32_t stock_records);
   std::vector<Pass> line_passes();
 
   // Print run state.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
 #include "lib/frame/host.h"
 #include "lib/reporting/stocktaking_test_support.h"
 #include "platform/test_names.h"
@@ -249,6 +253,61 @@ TEST_F(Zqvr, ProductLinePatternMatchesTheOtherPlaces) {
   EXPECT_FALSE(line_of(p.lines, "A ").empty()) << st.dump();
   EXPECT_FALSE(line_of(p.lines, "B ").empty());
   EXPECT_TRUE(line_of(p.lines, "C ").empty());
+}
+
+// ---- Bin order ----
+
+// The codes of the record lines (a code and a book quantity), in print order over all pages.
+std::vector<std::string> printed_codes(const std::vector<std::string>& lines) {
+  std::vector<std::string> codes;
+  for (const std::string& l : lines) {
+    const std::string book = field(l, zqvr::C(7), 8);
+    if (l[0] != '-' && !field(l, 1, 12).empty() && !book.empty() && book.find_first_not_of("-.0123456789") == std::string::npos)
+      codes.push_back(field(l, 1, 12));
+  }
+  return codes;
+}
+
+TEST_F(Zqvr, SortByBinPutsEqualBinsInCodeOrderAndALowerCaseBinLast) {
+  auto in_bin = [](const std::string& code, const std::string& bin) {
+    ItemRecord it = item(code);
+    it.bin_location = bin;
+    return it;
+  };
+  write_items(st, {in_bin("AXLE", "B2"), in_bin("BOLT", "A1"), in_bin("NUT", "A1"), in_bin("PIN", "a0")});
+  // GONE is not on file: no bin, so first.
+  write_stocktake(st, {stock("AXLE", 2, 1, 1, 1), stock("BOLT", 3, 1, 1, 2), stock("GONE", 0, 1, 1, 1),
+                       stock("NUT", 4, 1, 1, 3), stock("PIN", 5, 1, 1, 4)});
+  write_tags(st, {});
+  const Printed p = run(st, cb, keys("B"));
+  EXPECT_EQ(printed_codes(p.lines), (std::vector<std::string>{"GONE", "BOLT", "NUT", "AXLE", "PIN"})) << st.dump();
+  EXPECT_EQ(field(line_of(p.lines, std::string(49, ' ') + "T o t a l"), zqvr::C(9), 8), "6");
+}
+
+TEST_F(Zqvr, SortByBinOverSeveralRunsTakesEachRecordOnceAndLeavesNoWorkFile) {
+  // 450 records in code order whose bins run the other way: a written run of 400 and 50 in memory.
+  std::vector<ItemRecord> items;
+  std::vector<StocktakeRecord> records;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 450; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "C%04d", i);
+    ItemRecord it = item(code);
+    it.bin_location = "B" + std::to_string(2000 - i);
+    items.push_back(it);
+    records.push_back(stock(code, static_cast<int16_t>(i + 2), 1, 1, 1));
+    expected.insert(expected.begin(), code);
+  }
+  write_items(st, items);
+  write_stocktake(st, records);
+  write_tags(st, {});
+  const Printed p = run(st, cb, keys("B"));
+  EXPECT_EQ(printed_codes(p.lines), expected);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(st.data_file("X")).parent_path()))
+    names.push_back(e.path().filename().string());
+  EXPECT_NE(std::find(names.begin(), names.end(), "INSTK01.RND"), names.end());
+  EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("MS", 0) == 0; }), 0);
 }
 
 // ---- The item of a stock record ----

@@ -8,9 +8,9 @@
 #include "lib/common.h"
 #include "lib/data/index_search.h"
 #include "lib/data/item_records.h"
-#include "lib/data/item_selection.h"
 #include "lib/frame/program_registry.h"
 #include "lib/mask.h"
+#include "lib/base/screen_flush.h"
 #include "lib/printing/print_job.h"
 #include "lib/screen/date_entry.h"
 #include "lib/screen/field_editor.h"
@@ -183,30 +183,21 @@ void Worksheet::ask_logical_count() {
 
 // ---- Selection ----
 
-bool Worksheet::ItemPasses(const ItemRecord& it, const std::string& key_code) const {
-  // Only through the item's own key: an alias entry, or one left behind after the alias switch
-  // was turned off, would list the item a second time.
-  if (PadRight(key_code, kCodeLength) != it.product_code) return false;
-  if (it.product_code < start_code || it.product_code > end_code) return false;
-  if (kept_product_line != kAllSelected && !MatchesSelection(kept_product_line, it.product_line, 3)) return false;
-  if (vendor != kAllSelected && !MatchesSelection(vendor, it.vendor_code, 6)) return false;
-  if (it.division != division) return false;
-  if (!product_type.empty() && it.product_type != product_type) return false;
-  return it.product_type != "S";
-}
-
-void Worksheet::scan_in_code_order() {
-  if (no_live_entry) return;
-  StepInput in = index_steps(index_count);
-  in.lowest_file_entry = std::max(start_entry, 1);
-  StepPositions pos{static_cast<float>(start_entry), 0};
-  while (!cancelled) {
-    const StepResult e = StepToHigherKey(r, in, pos);
-    if (!e.from_file) break;
-    if (!LiveItemPointer(r, sf::kIndex, sf::kInventory, e.record_pointer)) continue;
-    const ItemRecord it = ReadItem(r, sf::kInventory, e.record_pointer);
-    if (ItemPasses(it, e.key)) print_item(it);
-  }
+// Only through the item's own key: an alias entry, or one left behind after the alias switch was
+// turned off, would list the item a second time. Service items are never counted.
+ItemFilter Worksheet::filter() const {
+  ItemFilter f;
+  f.product_line = kept_product_line;
+  f.vendor = vendor;
+  f.start_code = start_code;
+  f.end_code = end_code;
+  f.division = division;
+  f.all_divisions_allowed = false;
+  f.product_type = product_type;
+  f.vendor_alias_on = vendor_alias_on;
+  f.compare_index_key = true;
+  f.exclude_service = true;
+  return f;
 }
 
 // ---- Printing ----
@@ -270,16 +261,84 @@ void Worksheet::print_heading_lines() {
   }
 }
 
-// Sort "L" and "B" go through the merge sort of the item selection once it is in the library;
-// until then every sort prints in the order of the index scan.
+void Worksheet::show_progress(const std::string& text) {
+  progress_column_ = (80 - static_cast<int>(text.size())) / 2;
+  clear_row(20, 17, 50);
+  r.scr().locate(20, progress_column_);
+  r.scr().print(text);
+}
+
 void Worksheet::print_details() {
   std::string progress = cb.country_code == "B" ? "    Printing stock item [            ]" : "Printing inventory item [            ]";
   if (sort == "L") progress += " from product line [   ]";
-  progress_column_ = (80 - static_cast<int>(progress.size())) / 2;
-  clear_row(20, 17, 50);
-  r.scr().locate(20, progress_column_);
-  r.scr().print(progress);
-  scan_in_code_order();
+  if (no_live_entry) {
+    show_progress(progress);
+    return;
+  }
+  // The scan starts at the entry after the start position.
+  const ScanInput in{sf::kIndex, sf::kInventory, index_count, start_entry + 1};
+  const ItemFilter f = filter();
+  if (sort == "L" || sort == "B") {
+    show_help("Sorting. Please wait ...");
+    flush_screen_now(r);
+    print_sorted(in, f, progress);
+    return;
+  }
+  show_progress(progress);
+  ScanItems(r, in, [&](const ScannedItem& s) {
+    if (ItemPasses(f, s)) print_item(s.item);
+    return !cancelled;
+  });
+}
+
+// Sort "L" keys on the item's line, sort "B" on its bin, each followed by the code and the
+// record; the merge hands them back in that order.
+void Worksheet::print_sorted(const ScanInput& in, const ItemFilter& f, const std::string& progress) {
+  const bool by_line = sort == "L";
+  const int length = by_line ? 17 : 22;
+  SortRuns runs(r, sf::kSortWork, length, length - 2);
+  ScanItems(r, in, [&](const ScannedItem& s) {
+    if (ItemPasses(f, s))
+      runs.add(PadRight(by_line ? s.item.product_line : s.item.bin_location, by_line ? 3 : 8) +
+               PadRight(s.item.product_code, kCodeLength) + RecordBytes(s.record));
+    return true;
+  });
+  runs.finish();
+  clear_row(24);
+  show_progress(progress);
+  show_help("Press <esc> to stop printing. ");
+  GroupWalk groups;
+  std::string key;
+  while (!cancelled && runs.next(&key)) {
+    if (by_line && groups.enter({key.substr(0, 3), ""})) enter_group(key.substr(0, 3));
+    print_item(ReadItem(r, sf::kInventory, KeyRecord(key)));
+  }
+}
+
+// A new group of sort "L": its line is looked up by a forward scan of the ascending list that
+// goes on from where the last group's stopped; a line not in the list has no description.
+void Worksheet::enter_group(const std::string& line) {
+  group_ = {line, "", false};
+  while (line_scan_ < product_lines.size()) {
+    const std::string entry = PadRight(product_lines[line_scan_], 33);
+    if (entry.substr(0, 3) > line) break;
+    ++line_scan_;
+    if (entry.substr(0, 3) == line) {
+      group_.description = entry.substr(3, 30);
+      break;
+    }
+  }
+  if (!GroupPasses(kept_product_line, line)) return;
+  product_line = line;
+  r.scr().locate(20, progress_column_ + 58);
+  r.scr().print(line);
+  page_break_if_due();
+  if (line_count > 14) print_line();
+  print_text("Product Line: " + line);
+  PrintReportTitle(r, " - " + group_.description, 100, cb.print_condensed);
+  count_line();
+  print_line();
+  group_.heading_printed = true;
 }
 
 // The closing dashes are followed by one more line of the count.

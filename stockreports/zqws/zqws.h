@@ -8,6 +8,7 @@
 
 #include "formats/inventor.h"
 #include "lib/base/context_block.h"
+#include "lib/reporting/report_items.h"
 #include "lib/reporting/stocktaking_report.h"
 #include "platform/station.h"
 
@@ -26,8 +27,8 @@ class Worksheet : public StocktakingReport {
   bool logical_count = false;
   bool no_live_entry = false;  // the index offered no code for a blank start or end
 
-  // The record filter of an item reached through an index entry with key_code.
-  bool ItemPasses(const ItemRecord& it, const std::string& key_code) const;
+  // The record filter of the scan.
+  ItemFilter filter() const;
 
  protected:
   void ask_prompt(int number) override;
@@ -46,7 +47,9 @@ class Worksheet : public StocktakingReport {
   void ask_logical_count();
 
   void print_item(const ItemRecord& it);
-  void scan_in_code_order();
+  void show_progress(const std::string& text);
+  void print_sorted(const ScanInput& in, const ItemFilter& f, const std::string& progress);
+  void enter_group(const std::string& line);
   std::string title() const;
 
   int progress_column_ = 21;
@@ -54,6 +57,7 @@ class Worksheet : public StocktakingReport {
     std::string code, description;
     bool heading_printed = false;
   } group_;
+  size_t line_scan_ = 0;  // where the product-line list's forward scan goes on from
 };
 
 }  // namespace zqws

@@ -108,6 +108,69 @@ TEST_F(Zqws, BlankLogicalCountIsAskedAgain) {
   EXPECT_FALSE(p.lines.empty());
 }
 
+// ---- Sorted orders ----
+
+TEST_F(Zqws, SortByBinPutsEqualBinsInCodeOrderAndALowerCaseBinLast) {
+  auto in_bin = [](const std::string& code, const std::string& bin) {
+    ItemRecord it = item(code);
+    it.bin_location = bin;
+    return it;
+  };
+  write_items(st, {in_bin("AXLE", "B2"), in_bin("BOLT", "A1"), in_bin("CLIP", ""), in_bin("NUT", "A1"),
+                   in_bin("PIN", "a0"), in_bin("ZINC", "ZZZZZZZZ")});
+  const Printed p = run(keys("N", "B"));
+  EXPECT_EQ(codes_of(p.lines), (std::vector<std::string>{"CLIP", "BOLT", "NUT", "AXLE", "ZINC", "PIN"})) << st.dump();
+  EXPECT_TRUE(shown_somewhere(st, "Sorting. Please wait ..."));
+}
+
+// The product-line headings of sort "L" (blanks left out) in print order, each with the codes
+// printed under it.
+std::vector<std::string> groups_of(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (size_t i = 9; i < lines.size(); ++i) {
+    if (lines[i].rfind("Product Line: ", 0) == 0) {
+      std::string heading = lines[i];
+      std::erase(heading, ' ');
+      out.push_back(heading);
+    } else if (i + 1 < lines.size() && lines[i + 1].find(std::string(16, '-')) == 66) {
+      out.back() += " " + field(lines[i], 1, 12);
+    }
+  }
+  return out;
+}
+
+TEST_F(Zqws, SortByLineHeadsEachGroupAndALineMissingFromTheListHasNoDescription) {
+  write_items(st, {item("BOLT"), item("CABLE", "EL "), item("ODD", "XX "), item("PLUG", "EL "), item("ROPE", "AA ")});
+  const Printed p = run(keys("N", "L"));
+  EXPECT_EQ(groups_of(p.lines), (std::vector<std::string>{"ProductLine:AA- ROPE", "ProductLine:EL-Electrical CABLE PLUG",
+                                                          "ProductLine:HW-Hardware BOLT", "ProductLine:XX- ODD"}))
+      << st.dump();
+  ASSERT_GE(p.lines.size(), 26u);
+  // Right under the page heading no empty line comes first; further down one does.
+  EXPECT_EQ(p.lines[9].rfind("Product Line: AA", 0), 0u);
+  EXPECT_EQ(p.lines[10], "");
+  EXPECT_EQ(p.lines[13].rfind("Product Line: EL", 0), 0u);
+  EXPECT_EQ(p.lines[19], "");
+  EXPECT_EQ(p.lines[20].rfind("Product Line: HW", 0), 0u);
+}
+
+TEST_F(Zqws, SortByLinePageBreakRepeatsTheGroupHeading) {
+  cb.printer_slots[0].form_length = 20;
+  cb.page_length = 20;
+  write_items(st, {item("A1"), item("A2"), item("A3")});
+  const Printed p = run(keys("N", "L"));
+  // Page 1: heading (9), the group (2), A1 (2); over 11 lines, so A2 starts page 2, whose
+  // heading names the line and continues the group.
+  ASSERT_GE(p.lines.size(), 33u) << st.dump();
+  EXPECT_EQ(field(p.lines[11], 1, 12), "A1");
+  EXPECT_NE(p.lines[20].find("Page   2"), std::string::npos) << p.lines[20];
+  EXPECT_EQ(p.lines[22].rfind("Product Line: HW ", 0), 0u);
+  std::string cont = p.lines[29];
+  std::erase(cont, ' ');
+  EXPECT_EQ(cont, "ProductLine:HW-HardwareCont'd");
+  EXPECT_EQ(field(p.lines[31], 1, 12), "A2");
+}
+
 struct LeavingCase {
   const char* name;
   const char* country;

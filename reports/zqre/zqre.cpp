@@ -126,18 +126,6 @@ bool InventoryReports::start_checks() {
   return false;
 }
 
-// The page heading: company and page, the title, the date.
-void InventoryReports::print_heading_lines() {
-  std::string company = cb.company_name;
-  while (!company.empty() && company.back() == ' ') company.pop_back();
-  print_text(company);
-  print_at(125, FormatMask("Page ###", page));
-  print_line();
-  if (!printed_title.empty()) print_title(printed_title);
-  print_title(FormatReportDate(report == 3 ? report_date : cb.accounting_date));
-  print_line();
-}
-
 void InventoryReports::ask_prompt(int number) {
   switch (number) {
     case 1: ask_division(); break;

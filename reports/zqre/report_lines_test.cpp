@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "formats/codec.h"
 #include "formats/index.h"
@@ -188,6 +190,14 @@ std::vector<std::string> detail(const std::vector<std::string>& lines, const std
 
 bool has_line(const std::vector<std::string>& lines, const std::string& part) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+// The first line holding the text; a failure when there is none.
+std::string line_with(const std::vector<std::string>& lines, const std::string& part) {
+  for (const std::string& l : lines)
+    if (l.find(part) != std::string::npos) return l;
+  ADD_FAILURE() << "no line with " << part;
+  return "";
 }
 
 int count_lines(const std::vector<std::string>& lines, const std::string& part) {
@@ -387,22 +397,14 @@ TEST_F(Reports, ValuationTotalsByGroupAndOfAllInventory) {
   EXPECT_EQ(codes_in_order(out), (std::vector<std::string>{"B-1", "A-1"}));
   EXPECT_TRUE(has_line(out, "Total Value (for B02 & All Types including committed inventory)"));
   EXPECT_TRUE(has_line(out, "Total Value (for A01 & All Types including committed inventory)"));
-  for (const std::string& l : out) {
-    if (l.find("Total Value (for B02") != std::string::npos) {
-      EXPECT_EQ(at(l, 91, 14), "        $25.00");
-    }
-    if (l.find("Total Value (for A01") != std::string::npos) {
-      EXPECT_EQ(at(l, 91, 14), "        $40.00");
-    }
-    if (l.find("Grand Total Value (for All Products & All Types") == 5) {
-      EXPECT_EQ(at(l, 91, 14), "        $65.00");
-    }
-    if (l.find("Total Value for all inventory in stock") == 13) {
-      EXPECT_EQ(at(l, 90, 15), "        $109.00");
-    }
-  }
-  EXPECT_TRUE(has_line(out, "Grand Total Value (for All Products"));
-  EXPECT_TRUE(has_line(out, "Total Value for all inventory in stock"));
+  EXPECT_EQ(at(line_with(out, "Total Value (for B02"), 91, 14), "        $25.00");
+  EXPECT_EQ(at(line_with(out, "Total Value (for A01"), 91, 14), "        $40.00");
+  const std::string grand = line_with(out, "Grand Total Value (for All Products & All Types");
+  EXPECT_EQ(grand.find("Grand"), 5u);
+  EXPECT_EQ(at(grand, 91, 14), "        $65.00");
+  const std::string all = line_with(out, "Total Value for all inventory in stock");
+  EXPECT_EQ(all.find("Total"), 13u);
+  EXPECT_EQ(at(all, 90, 15), "        $109.00");
 }
 
 TEST_F(Reports, ValuationWithoutItemsPrintsOneSubtotalOfNothing) {
@@ -581,12 +583,11 @@ TEST_F(Reports, AbcPerCentsAndAccumulatedPerCentsForBothRankings) {
     EXPECT_EQ(at(l, 86, 5), pct[i]) << l;
     EXPECT_EQ(at(l, 94, 5), accum[i]) << l;
   }
-  for (const std::string& l : out)
-    if (l.find("T o t a l :") == 33) {
-      EXPECT_EQ(at(l, 72, 12), "      100.00");
-      EXPECT_EQ(at(l, 103, 12), "       30.00");
-      EXPECT_EQ(at(l, 125, 5), " 30.0");
-    }
+  const std::string total = line_with(out, "T o t a l :");
+  EXPECT_EQ(total.find("T o t a l :"), 33u);
+  EXPECT_EQ(at(total, 72, 12), "      100.00");
+  EXPECT_EQ(at(total, 103, 12), "       30.00");
+  EXPECT_EQ(at(total, 125, 5), " 30.0");
 
   out = run(6, common() + "M");
   EXPECT_EQ(codes_in_order(out)[0], "A-1");  // margin 20 first
@@ -764,6 +765,87 @@ TEST_F(Reports, EscDuringTheMergeCancelsAndRemovesTheWorkFile) {
   EXPECT_LT(codes_in_order(out).size(), 450u);
   EXPECT_TRUE(work_files(st).empty());
   EXPECT_EQ(last.end.target, "ZQRV.EXE");
+}
+
+// A keyboard that runs a step when the print loop first looks for Esc once the items print (the
+// sort is then done and its work file open), and has no key for those looks.
+struct StepAtFirstPoll : Keyboard {
+  StepAtFirstPoll(ScriptedKeyboard& k, const TestStation& s) : keys(k), station(s) {}
+  std::string read_key() override { return keys.read_key(); }
+  std::optional<std::string> poll_key() override {
+    if (step && station.row(20).find("Printing inventory item") != std::string::npos) std::exchange(step, nullptr)();
+    return std::nullopt;
+  }
+  void bell() override { keys.bell(); }
+  ScriptedKeyboard& keys;
+  const TestStation& station;
+  std::function<void()> step;
+};
+
+struct SortingStation : TestStation {
+  explicit SortingStation(const TestStation& data) : TestStation(data, 0) { keys_ = &at_poll; }
+  StepAtFirstPoll at_poll{keyboard, *this};
+};
+
+// Two stations sort in the same second of their (fixed) clocks: the second finds the first's file
+// in use, sorts in the next name, and both print every item.
+TEST_F(Reports, TwoStationsSortingInTheSameSecondUseTwoFiles) {
+  std::vector<ItemRecord> items;
+  for (int i = 0; i < 450; ++i) {
+    char code[16];
+    std::snprintf(code, sizeof code, "P%04d", i);
+    ItemRecord it = item(code);
+    it.bin_location = "B" + std::to_string(i % 7);
+    items.push_back(it);
+  }
+  write(items);
+  int first_sorted[2], second_done[2];
+  ASSERT_EQ(pipe(first_sorted), 0);
+  ASSERT_EQ(pipe(second_done), 0);
+  auto report = [&](const std::function<void()>& at_merge) -> int {
+    SortingStation s(st);
+    ContextBlock b = cb;
+    s.at_poll.step = at_merge;
+    s.type(common("B") + "Y{F9}O");
+    zqre_test::run_zqre_on(b, s);
+    const std::vector<std::string> out = lines(read_host_file(s.station_file("SCREEN.REP")));
+    std::vector<std::string> codes = codes_in_order(out);
+    std::vector<std::string> sorted = codes;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    const bool whole = codes.size() == 450 && sorted.size() == 450 && has_line(out, std::string(132, '-'));
+    return whole ? 0 : 1;
+  };
+  const pid_t first = fork();
+  if (first == 0) {
+    const int rc = report([&] {
+      char c = 1;
+      if (::write(first_sorted[1], &c, 1) != 1) _exit(7);
+      if (::read(second_done[0], &c, 1) != 1) _exit(8);
+    });
+    _exit(rc);
+  }
+  const pid_t second = fork();
+  if (second == 0) {
+    char c = 0;
+    if (::read(first_sorted[0], &c, 1) != 1) _exit(9);
+    bool both = false;
+    const int rc = report([&] {
+      const std::vector<std::string> f = work_files(st);
+      both = f.size() == 2 && std::find(f.begin(), f.end(), "MS090000.RND") != f.end() &&
+             std::find(f.begin(), f.end(), "MS090001.RND") != f.end();
+    });
+    c = 1;
+    if (::write(second_done[1], &c, 1) != 1) _exit(10);
+    _exit(rc == 0 && both ? 0 : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "second station: " << WEXITSTATUS(status);
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "first station: " << WEXITSTATUS(status);
+  for (int fd : {first_sorted[0], first_sorted[1], second_done[0], second_done[1]}) close(fd);
+  EXPECT_TRUE(work_files(st).empty());
 }
 
 }  // namespace

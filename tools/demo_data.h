@@ -17,6 +17,7 @@
 #include "formats/inventor.h"
 #include "formats/sysparam.h"
 #include "tools/demo_periodend.h"
+#include "tools/demo_reportsales.h"
 #include "tools/demo_sales.h"
 
 namespace cvx::demo {
@@ -198,6 +199,7 @@ inline void WriteDemoData(const std::string& dir, const std::string& accounting_
   write_whole_file(base + "INDEX.RND", inv.index);
   write_whole_file(base + "INOVER.RND", "");  // as a shuffle leaves it
   WriteDemoPeriodEnd(base, kFiscalYears);
+  WriteDemoReportSales(base, kFiscalYears);
 }
 
 }  // namespace cvx::demo

@@ -18,6 +18,7 @@
 #include "reports/zqre/figures.h"
 #include "reports/zqre/test_support.h"
 #include "reports/zqre/zqre.h"
+#include "tools/demo_data.h"
 
 namespace cvx {
 namespace {
@@ -682,6 +683,17 @@ TEST_F(Reports, AnalysisShowsNotApplicableAndTheSalesOptionsSelect) {
   EXPECT_EQ(codes_in_order(out), (std::vector<std::string>{"B-1"}));
   out = run(13, common() + "YN");
   EXPECT_EQ(codes_in_order(out), (std::vector<std::string>{"A-1", "B-1"}));
+}
+
+TEST_F(Reports, DemoDataComparesWithLastYear) {
+  demo::WriteDemoData(st.data_dir());
+  cb.accounting_date = "950615";
+  cb.fiscal_period = 18;
+  const std::vector<std::string> out = run(11, common() + "NN");
+  const std::vector<std::string> l = detail(out, "HW-1002");
+  ASSERT_EQ(l.size(), 1u) << "the demo's best seller";
+  EXPECT_NE(at(l[0], 51, 11), "       0.00");
+  EXPECT_NE(at(l[0], 108, 11), "       0.00");
 }
 
 // ---- Labels ----

@@ -99,6 +99,7 @@ void SortRuns::clear() {
   positions_.clear();
   memory_position_ = 0;
   left_ = 0;
+  merge_reads_ = 0;
 }
 
 void SortRuns::remove_work_file() {
@@ -180,6 +181,7 @@ bool SortRuns::next(std::string* key, KeySource* source) {
     const int p = positions_[static_cast<size_t>(run - 1)];
     if (p > kRunKeys) continue;
     std::string k = r_.files().read(file_, (run - 1) * kRunKeys + p);
+    ++merge_reads_;
     if (!have || k < best) {
       best = std::move(k);
       from = run;

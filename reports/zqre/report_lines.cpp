@@ -276,6 +276,7 @@ void InventoryReports::print_details() {
   if (sel.sort == "L") progress += " from product line [   ]";
   Screen& s = r.scr();
   if (merge_sorted()) {
+    clear_row(24);
     s.locate(24, 1);
     s.print(CenteredText(r, "Sorting. Please wait ..."));
     s.color_fg(cb.colour_text);

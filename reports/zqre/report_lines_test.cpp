@@ -65,10 +65,14 @@ struct Sales {
 struct QuietKeyboard : Keyboard {
   explicit QuietKeyboard(ScriptedKeyboard& k) : keys(k) {}
   std::string read_key() override { return keys.read_key(); }
-  std::optional<std::string> poll_key() override { return quiet ? std::nullopt : keys.poll_key(); }
+  std::optional<std::string> poll_key() override {
+    if (on_poll) on_poll();
+    return quiet ? std::nullopt : keys.poll_key();
+  }
   void bell() override { keys.bell(); }
   ScriptedKeyboard& keys;
   bool quiet = false;
+  std::function<void()> on_poll;  // sees the screen where the print loop looks for Esc
 };
 struct ReportStation : TestStation {
   ReportStation() { keys_ = &quiet_keys; }
@@ -378,6 +382,30 @@ TEST_F(Reports, PageBreakInAGroupRepeatsItsHeadingContinued) {
     if (out[i + 2].find("C o n t ' d") != std::string::npos) {
       EXPECT_EQ(out[i], std::string(132, '-'));
     }
+}
+
+TEST_F(Reports, ProgressShowsTheSortThenEachCodeAndItsLine) {
+  ItemRecord a = item("A-1"), b = item("B-1");
+  a.product_line = "A01";
+  write({a, b});
+  std::vector<std::string> rows;
+  st.quiet_keys.on_poll = [&] { rows.push_back(st.row(20)); };
+  run(1, common("L"));
+  bool sorting = false;
+  for (const RecordingScreen::Shown& s : st.screen_mem.shown())
+    sorting |= PadRight(s.row_text(24), 80).substr(28, 25) == "Sorting. Please wait ... ";
+  EXPECT_TRUE(sorting) << "centred on a cleared row";
+  // (80 - 62) / 2 = 9: the text from column 9, the code at column 34, the line at 67. B-1 of line
+  // B02 prints first: before it the row shows its line, before A-1 its code (and A01, the group
+  // change coming first).
+  bool line = false, code = false;
+  for (const std::string& row : rows) {
+    if (row.substr(8, 25) != "Printing inventory item [") continue;
+    line |= row.substr(66, 3) == "B02";
+    code |= row.substr(33, 12) == "B-1         " && row.substr(66, 3) == "A01";
+  }
+  EXPECT_TRUE(line);
+  EXPECT_TRUE(code);
 }
 
 // ---- Valuation totals ----

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,27 +48,18 @@ void write_full_set(TestStation& st) {
     it.bin_location = "B" + std::to_string((i * 7919) % 5003);
     it.sales_rec_year2 = static_cast<int16_t>(i + 2);
     inv += encode(it);
-    SalesHistoryRecord s;
-    s.product_code = it.product_code;
-    s.division = it.division;
-    s.reserved_tail = "  ";
-    for (int m = 0; m < 12; ++m) {
-      s.units_sold[static_cast<size_t>(m)] = (i + m) % 13;
-      s.sales_value[static_cast<size_t>(m)] = ((i + m) % 13) * 2.5;
-      s.cost_of_sales[static_cast<size_t>(m)] = ((i + m) % 13) * 1.5;
+    std::array<double, 12> units{}, value{}, cost{};
+    for (size_t m = 0; m < 12; ++m) {
+      units[m] = static_cast<double>((static_cast<size_t>(i) + m) % 13);
+      value[m] = units[m] * 2.5;
+      cost[m] = units[m] * 1.5;
     }
-    sales += encode(s);
+    sales += encode(zqre_test::sales_record(it, units, value, cost));
     entries.push_back({PadRight(code_of(i), 12), "01", static_cast<int16_t>(i + 2)});
   }
-  entries.push_back({PadRight("ALIAS", 12), "01", 2});
-  std::sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.key() < b.key(); });
-  IndexHeader ih;
-  ih.entry_count = static_cast<int16_t>(entries.size());
-  ih.reserved = std::string(14, ' ');
-  std::string idx = encode(ih);
-  for (const IndexEntry& e : entries) idx += encode(e);
+  entries.push_back({"ALIAS", "01", 2});
   write_host_file(st.data_file("INVENTOR.RND"), inv);
-  write_host_file(st.data_file("INDEX.RND"), idx);
+  write_host_file(st.data_file("INDEX.RND"), zqre_test::sorted_index_bytes(entries));
   write_host_file(st.data_file("INSALE91.RND"), sales);
 }
 

@@ -9,6 +9,7 @@
 
 #include "formats/insale.h"
 #include "formats/inventor.h"
+#include "tools/demo_periodend.h"
 
 namespace cvx::demo {
 
@@ -17,13 +18,8 @@ inline void WriteDemoReportSales(const std::string& base, const char* const (&ye
   std::string inv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();
   const std::string path = base + "INSALE" + years[0] + ".RND";
-  std::ifstream old(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-  old.close();
   SalesHeader h;
-  h.rest = std::string(398, ' ');
-  if (bytes.size() >= kSalesRecordLength) h = decode_sales_header(bytes);
-  bytes.resize(static_cast<size_t>(h.record_count + 1) * kSalesRecordLength, ' ');
+  std::string bytes = read_sales_file(path, &h);
 
   const size_t items = inv.size() / kItemRecordLength;
   for (size_t k = 1; k < items; ++k) {

@@ -27,6 +27,21 @@ void OpenSalesFile(Run& r, const std::string& code) {
   r.files().open(kSalesFile, DataFileName(r.cb, "INSALE" + code), kSalesRecordLength, Share::Exclusive);
 }
 
+// Period p's year (0, 1, 2) and month; false when its year is not set up. The year's file is
+// opened when it is not the one open (open_code).
+bool EnterPeriod(Run& r, int p, const std::string& year_codes, std::string& open_code, int* y, int* m) {
+  if (p < 1 || p > 36) return false;
+  *y = (p - 1) / 12;
+  *m = p - 12 * *y;
+  const std::string code = YearCode(year_codes, *y);
+  if (!UsableYear(code)) return false;
+  if (code != open_code) {
+    OpenSalesFile(r, code);
+    open_code = code;
+  }
+  return true;
+}
+
 int16_t YearRecord(const ItemRecord& it, int y) {
   return y == 0 ? it.sales_rec_year1 : y == 1 ? it.sales_rec_year2 : it.sales_rec_year3;
 }
@@ -45,14 +60,8 @@ SalesSums SumSalesFigures(Run& r, const ItemRecord& item, const std::string& yea
   std::string open_code;
   const std::string own = PadRight(item.product_code, 12) + PadRight(item.division, 2);
   for (int p = std::max(range.first, 1); p <= std::min(range.last, 36); ++p) {
-    const int y = (p - 1) / 12;
-    const int m = p - 12 * y;
-    const std::string code = YearCode(year_codes, y);
-    if (!UsableYear(code)) continue;
-    if (code != open_code) {
-      OpenSalesFile(r, code);
-      open_code = code;
-    }
+    int y = 0, m = 0;
+    if (!EnterPeriod(r, p, year_codes, open_code, &y, &m)) continue;
     const int16_t rec = YearRecord(item, y);
     if (rec <= 0) continue;
     const SalesHistoryRecord h = decode_sales_history_record(r.files().read(kSalesFile, rec));
@@ -116,17 +125,14 @@ float DemandMinimum(Run& r, int16_t lead_time_days, int period, const std::array
   std::string open_code;
   SalesHistoryRecord rec;
   bool have_record = false;
+  int read_year = -1;
   for (int p = last; p >= from12; --p) {
-    if (p < 1 || p > 36) continue;
-    const int y = (p - 1) / 12;
-    const int m = p - 12 * y;
-    const std::string code = YearCode(year_codes, y);
-    if (!UsableYear(code)) continue;
-    if (code != open_code) {
-      OpenSalesFile(r, code);
-      open_code = code;
+    int y = 0, m = 0;
+    if (!EnterPeriod(r, p, year_codes, open_code, &y, &m)) continue;
+    if (y != read_year) {
       // Once per year, neither code nor division compared. A year without a record has no units
       // (not those of the year read before).
+      read_year = y;
       have_record = year_records[static_cast<size_t>(y)] > 0;
       if (have_record) rec = decode_sales_history_record(r.files().read(kSalesFile, year_records[static_cast<size_t>(y)]));
     }

@@ -95,14 +95,8 @@ struct Reports : ::testing::Test {
     std::array<std::string, 3> files;
     std::array<int, 3> counts{};
     for (const Sales& s : sales) {
-      SalesHistoryRecord h;
-      h.product_code = items[static_cast<size_t>(s.item)].product_code;
-      h.division = items[static_cast<size_t>(s.item)].division;
-      h.units_sold = s.units;
-      h.sales_value = s.sales;
-      h.cost_of_sales = s.cost;
-      h.reserved_tail = "  ";
-      files[static_cast<size_t>(s.year)] += encode(h);
+      files[static_cast<size_t>(s.year)] +=
+          encode(zqre_test::sales_record(items[static_cast<size_t>(s.item)], s.units, s.sales, s.cost));
       const int16_t rec = static_cast<int16_t>(++counts[static_cast<size_t>(s.year)] + 1);
       ItemRecord& it = items[static_cast<size_t>(s.item)];
       (s.year == 0 ? it.sales_rec_year1 : s.year == 1 ? it.sales_rec_year2 : it.sales_rec_year3) = rec;
@@ -124,18 +118,8 @@ struct Reports : ::testing::Test {
       entries.push_back({items[i].product_code, items[i].division, static_cast<int16_t>(i + 2)});
     }
     for (const Extra& e : extra) entries.push_back({e.code, e.division, static_cast<int16_t>(e.record)});
-    for (IndexEntry& e : entries) {
-      e.key_code = PadRight(e.key_code, 12);
-      e.key_division = PadRight(e.key_division, 2);
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.key() < b.key(); });
-    IndexHeader ih;
-    ih.entry_count = static_cast<int16_t>(entries.size());
-    ih.reserved = std::string(14, ' ');
-    std::string idx = encode(ih);
-    for (const IndexEntry& e : entries) idx += encode(e);
     write_host_file(st.data_file("INVENTOR.RND"), inv);
-    write_host_file(st.data_file("INDEX.RND"), idx);
+    write_host_file(st.data_file("INDEX.RND"), zqre_test::sorted_index_bytes(entries));
   }
   bool alias_on = false;
 
@@ -558,6 +542,19 @@ TEST_F(Reports, StockLevelTakesTheDemandMinimumForItsCompany) {
 
 // ---- ABC stratification ----
 
+// One unit sold in month 1 of this year by each item, at (sales, cost).
+std::vector<Sales> first_month_sales(const std::vector<std::pair<double, double>>& figures) {
+  std::vector<Sales> v;
+  for (size_t i = 0; i < figures.size(); ++i) {
+    Sales f{static_cast<int>(i), 1, {}, {}, {}};
+    f.units[0] = 1;
+    f.sales[0] = figures[i].first;
+    f.cost[0] = figures[i].second;
+    v.push_back(f);
+  }
+  return v;
+}
+
 struct KeyCase {
   double x;
   const char* key;
@@ -592,16 +589,7 @@ TEST(DescendingKeyOrder, LargerFirstBetweenZeroAndOneAfterZeroAndTooLargeUnorder
 
 TEST_F(Reports, AbcPerCentsAndAccumulatedPerCentsForBothRankings) {
   std::vector<ItemRecord> items = {item("A-1"), item("B-1"), item("C-1")};
-  std::vector<Sales> sales;
-  const double s[3] = {30, 50, 20}, c[3] = {10, 45, 15};  // margins 20, 5, 5
-  for (int i = 0; i < 3; ++i) {
-    Sales f{i, 1, {}, {}, {}};
-    f.units[0] = 1;
-    f.sales[0] = s[i];
-    f.cost[0] = c[i];
-    sales.push_back(f);
-  }
-  write(items, {}, sales);
+  write(items, {}, first_month_sales({{30, 10}, {50, 45}, {20, 15}}));  // margins 20, 5, 5
   std::vector<std::string> out = run(6, common() + "S");
   EXPECT_EQ(codes_in_order(out), (std::vector<std::string>{"B-1", "A-1", "C-1"}));
   const char* const pct[3] = {" 50.0", " 30.0", " 20.0"};
@@ -631,16 +619,7 @@ TEST_F(Reports, AbcGroupTotalsKeepTheSignOfANegativeMargin) {
   a.product_line = "A01";
   b.product_line = "A01";
   c.product_line = "B02";
-  std::vector<Sales> sales;
-  const double s[3] = {100, 50, 40}, k[3] = {150, 60, 10};  // A01 margins -50, -10: sum -60
-  for (int i = 0; i < 3; ++i) {
-    Sales f{i, 1, {}, {}, {}};
-    f.units[0] = 1;
-    f.sales[0] = s[i];
-    f.cost[0] = k[i];
-    sales.push_back(f);
-  }
-  write({a, b, c}, {}, sales);
+  write({a, b, c}, {}, first_month_sales({{100, 150}, {50, 60}, {40, 10}}));  // A01 margins -50, -10
   const std::vector<std::string> out = run(6, common("L") + "S");
   const std::string la = detail(out, "A-1").at(0);
   EXPECT_EQ(at(la, 86, 5), " 66.7");   // 100 of the group's 150

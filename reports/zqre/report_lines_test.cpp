@@ -751,16 +751,21 @@ std::vector<std::string> work_files(const TestStation& st) {
   return v;
 }
 
-TEST_F(Reports, BinOrderOfManyItemsAndTheWorkFileGone) {
+// Items P0000, P0001, ... with the bin of each number.
+std::vector<ItemRecord> numbered_items(int n, const std::function<std::string(int)>& bin) {
   std::vector<ItemRecord> items;
-  for (int i = 0; i < 801; ++i) {
+  for (int i = 0; i < n; ++i) {
     char code[16];
     std::snprintf(code, sizeof code, "P%04d", i);
     ItemRecord it = item(code);
-    it.bin_location = i == 5 ? "aisle-1" : "B" + std::to_string(900 - i % 37);
+    it.bin_location = bin(i);
     items.push_back(it);
   }
-  write(items);
+  return items;
+}
+
+TEST_F(Reports, BinOrderOfManyItemsAndTheWorkFileGone) {
+  write(numbered_items(801, [](int i) { return i == 5 ? std::string("aisle-1") : "B" + std::to_string(900 - i % 37); }));
   const std::vector<std::string> out = run(1, common("B"));
   const std::vector<std::string> codes = codes_in_order(out);
   ASSERT_EQ(codes.size(), 801u);
@@ -772,13 +777,7 @@ TEST_F(Reports, BinOrderOfManyItemsAndTheWorkFileGone) {
 }
 
 TEST_F(Reports, EscDuringTheMergeCancelsAndRemovesTheWorkFile) {
-  std::vector<ItemRecord> items;
-  for (int i = 0; i < 450; ++i) {
-    char code[16];
-    std::snprintf(code, sizeof code, "P%04d", i);
-    items.push_back(item(code));
-  }
-  write(items);
+  write(numbered_items(450, [](int) { return std::string("BIN-P"); }));
   const std::vector<std::string> out = run(1, common("B"), "{Esc}");
   EXPECT_TRUE(has_line(out, "- Report Printing Cancelled -"));
   EXPECT_LT(codes_in_order(out).size(), 450u);
@@ -809,15 +808,7 @@ struct SortingStation : TestStation {
 // Two stations sort in the same second of their (fixed) clocks: the second finds the first's file
 // in use, sorts in the next name, and both print every item.
 TEST_F(Reports, TwoStationsSortingInTheSameSecondUseTwoFiles) {
-  std::vector<ItemRecord> items;
-  for (int i = 0; i < 450; ++i) {
-    char code[16];
-    std::snprintf(code, sizeof code, "P%04d", i);
-    ItemRecord it = item(code);
-    it.bin_location = "B" + std::to_string(i % 7);
-    items.push_back(it);
-  }
-  write(items);
+  write(numbered_items(450, [](int i) { return "B" + std::to_string(i % 7); }));
   int first_sorted[2], second_done[2];
   ASSERT_EQ(pipe(first_sorted), 0);
   ASSERT_EQ(pipe(second_done), 0);

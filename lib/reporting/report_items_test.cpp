@@ -302,6 +302,8 @@ TEST(ProductLineGroups, TheKeysFieldNamesTheListEntryOrTheCode) {
       {"   ", "   ", "No product line"},
       {"003", "003", "Product line not on file"}, {"XYZ", "XYZ", "Product line not on file"},
       {"000", "000", "Product line not on file"},
+      {"0X1", "0X1", "Product line not on file"},  // no hexadecimal
+      {"1.6", "AAA", "Anchors                       "},
   };
   for (const auto& c : cases) {
     const ProductLineGroup g = GroupOfKey(std::string(c.field) + "P1          ", lines);

@@ -19,6 +19,7 @@
 #include "tools/demo_commitments.h"
 #include "tools/demo_orders.h"
 #include "tools/demo_periodend.h"
+#include "tools/demo_reportsales.h"
 #include "tools/demo_sales.h"
 #include "tools/demo_stocktake.h"
 #include "tools/demo_vendors.h"
@@ -206,6 +207,7 @@ inline void WriteDemoData(const std::string& dir, const std::string& accounting_
   AddDemoOrders(base, write_whole_file);
   AddDemoStocktake(base, kProducts, write_whole_file);
   WriteDemoCommitments(base);  // behind the orders already written
+  WriteDemoReportSales(base, kFiscalYears);
 }
 
 }  // namespace cvx::demo

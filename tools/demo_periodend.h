@@ -17,6 +17,18 @@ inline void write_period_end_file(const std::string& path, const std::string& by
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A year's sales-figure file as it stands (its header, or a new one when the file is missing), cut
+// to the records its count holds.
+inline std::string read_sales_file(const std::string& path, SalesHeader* h) {
+  std::ifstream old(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+  *h = SalesHeader{};
+  h->rest = std::string(398, ' ');
+  if (bytes.size() >= kSalesRecordLength) *h = decode_sales_header(bytes);
+  bytes.resize(static_cast<size_t>(h->record_count + 1) * kSalesRecordLength, ' ');
+  return bytes;
+}
+
 inline void WriteDemoPeriodEnd(const std::string& base, const char* const (&years)[3]) {
   std::ifstream in(base + "INVENTOR.RND", std::ios::binary);
   std::string inv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -29,13 +41,8 @@ inline void WriteDemoPeriodEnd(const std::string& base, const char* const (&year
   int first_record[3] = {2, 2, 2};
   for (int y = 0; y < 3; ++y) {
     const std::string path = base + "INSALE" + years[y] + ".RND";
-    std::ifstream old(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-    old.close();
     SalesHeader h;
-    h.rest = std::string(398, ' ');
-    if (bytes.size() >= kSalesRecordLength) h = decode_sales_header(bytes);
-    bytes.resize(static_cast<size_t>(h.record_count + 1) * kSalesRecordLength, ' ');
+    std::string bytes = read_sales_file(path, &h);
     first_record[y] = h.record_count + 2;
     h.record_count = static_cast<int16_t>(h.record_count + kItems);
     bytes.replace(0, kSalesRecordLength, encode(h));

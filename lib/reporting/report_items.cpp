@@ -1,6 +1,8 @@
 #include "lib/reporting/report_items.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "formats/codec.h"
 #include "formats/index.h"
@@ -99,6 +101,7 @@ void SortRuns::clear() {
   positions_.clear();
   memory_position_ = 0;
   left_ = 0;
+  merge_reads_ = 0;
 }
 
 void SortRuns::remove_work_file() {
@@ -180,6 +183,7 @@ bool SortRuns::next(std::string* key, KeySource* source) {
     const int p = positions_[static_cast<size_t>(run - 1)];
     if (p > kRunKeys) continue;
     std::string k = r_.files().read(file_, (run - 1) * kRunKeys + p);
+    ++merge_reads_;
     if (!have || k < best) {
       best = std::move(k);
       from = run;
@@ -210,10 +214,28 @@ bool SortRuns::next(std::string* key, KeySource* source) {
 
 // ---- Product-line groups ----
 
+namespace {
+
+// The number a text begins with (blanks skipped, a sign, digits, a point and digits); 0 for none.
+// Only that form: a code such as "0X1" or "INF" is no number.
+double LeadingNumber(const std::string& t) {
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  std::string n;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) n += t[i++];
+  while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) n += t[i++];
+  if (i < t.size() && t[i] == '.') {
+    n += t[i++];
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) n += t[i++];
+  }
+  return n.find_first_of("0123456789") == std::string::npos ? 0.0 : std::strtod(n.c_str(), nullptr);
+}
+
+}  // namespace
+
 ProductLineGroup GroupOfKey(std::string_view key, const std::vector<std::string>& lines) {
   const std::string field = PadRight(std::string(key.substr(0, std::min<size_t>(3, key.size()))), 3);
-  const double v = TextToNumber(field);
-  const long n = std::lround(v);
+  const long n = std::lround(LeadingNumber(field));
   ProductLineGroup g;
   if (n >= 1 && n <= static_cast<long>(lines.size())) {
     const std::string e = PadRight(lines[static_cast<size_t>(n - 1)], 33);

@@ -103,6 +103,7 @@ class SortRuns {
   int runs_written() const { return runs_; }
   int memory_count() const { return static_cast<int>(memory_.size()); }
   int keys_left() const { return left_; }
+  int64_t merge_reads() const { return merge_reads_; }  // work-file reads by next()
   const std::string& work_file_name() const { return file_name_; }  // empty: none made
 
  private:
@@ -118,6 +119,7 @@ class SortRuns {
   std::vector<int> positions_;  // next key of each written run, 1 .. 400; above: exhausted
   int memory_position_ = 0;     // next key of the memory run, 0-based
   int left_ = 0;
+  int64_t merge_reads_ = 0;
   std::string file_name_;
 };
 

@@ -3,15 +3,19 @@
 // run of ZQRE that ends where the test's keys run out of prompts.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "formats/codec.h"
 #include "formats/index.h"
+#include "formats/insale.h"
 #include "formats/inprline.h"
 #include "formats/inventor.h"
 #include "formats/sysparam.h"
 #include "lib/base/run.h"
+#include "lib/common.h"
 #include "lib/printing/printing_test_support.h"
 #include "platform/test_station.h"
 #include "reports/zqre/zqre.h"
@@ -94,6 +98,34 @@ inline void write_items(TestStation& st, const std::vector<Item>& items, const s
   }
   write_host_file(st.data_file("INVENTOR.RND"), inv);
   write_host_file(st.data_file("INDEX.RND"), idx);
+}
+
+// INDEX's bytes: the header and the entries sorted on code and division.
+inline std::string sorted_index_bytes(std::vector<IndexEntry> entries) {
+  for (IndexEntry& e : entries) {
+    e.key_code = PadRight(e.key_code, 12);
+    e.key_division = PadRight(e.key_division, 2);
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) { return a.key() < b.key(); });
+  IndexHeader ih;
+  ih.entry_count = static_cast<int16_t>(entries.size());
+  ih.reserved = std::string(14, ' ');
+  std::string idx = encode(ih);
+  for (const IndexEntry& e : entries) idx += encode(e);
+  return idx;
+}
+
+// The item's sales-figure record with twelve months of units, sales value and cost.
+inline SalesHistoryRecord sales_record(const ItemRecord& it, const std::array<double, 12>& units,
+                                       const std::array<double, 12>& sales, const std::array<double, 12>& cost) {
+  SalesHistoryRecord h;
+  h.product_code = it.product_code;
+  h.division = it.division;
+  h.units_sold = units;
+  h.sales_value = sales;
+  h.cost_of_sales = cost;
+  h.reserved_tail = "  ";
+  return h;
 }
 
 // One run of ZQRE on the block; the prompts' answers stay readable afterwards.

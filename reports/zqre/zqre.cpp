@@ -95,18 +95,6 @@ void InventoryReports::load() {
 
 bool InventoryReports::start_checks() { return set_first_division(); }
 
-// The page heading: company and page, the title, the date.
-void InventoryReports::print_heading_lines() {
-  std::string company = cb.company_name;
-  while (!company.empty() && company.back() == ' ') company.pop_back();
-  print_text(company);
-  print_at(125, FormatMask("Page ###", page));
-  print_line();
-  if (!printed_title.empty()) print_title(printed_title);
-  print_title(FormatReportDate(report == 3 ? report_date : cb.accounting_date));
-  print_line();
-}
-
 void InventoryReports::ask_prompt(int number) {
   if (ask_item_prompt(number)) return;
   switch (number) {

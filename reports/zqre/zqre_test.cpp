@@ -426,8 +426,9 @@ TEST(ReportRoundTrip, MenuReportViewerAndBackAtTheLevelLeft) {
   write_data(st);
   ContextBlock cb = block(2, 0);
   // ZQMN: "2"; ZQRE: seven prompts, the two sales questions, Yes, the screen; the viewer: Esc;
-  // ZQRE again: Esc; ZQMN at level 2: Esc to level 1, Esc to MENU.
-  st.type("2" "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}" "Y{F9}O" "{Esc}" "{Esc}" "{Esc}{Esc}");
+  // ZQRE again: Esc; ZQMN at level 2: Esc to level 1, Esc to MENU. A vendor no item has: the
+  // print loop reads the keyboard at each item and would take the keys typed ahead.
+  st.type("2" "{Enter}{Enter}" "NOBODY{Enter}" "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}" "Y{F9}O" "{Esc}" "{Esc}" "{Esc}{Esc}");
   const std::vector<RunResult> runs = run_chain(st, cb, "ZQMN", 5);
   ASSERT_EQ(runs.size(), 5u);
   const char* const programs[] = {"ZQMN", "ZQRE", "ZQRV", "ZQRE", "ZQMN"};

@@ -125,28 +125,28 @@ inline void AddDemoLedger(const std::string& base) {
 
   DemoPartyFile customers(base, kCustomerFile, kCustomerIndexFile, kCustomerRecordLength);
   DemoPartyFile vendors(base, kVendorFile, kVendorIndexFile, kVendorRecordLength);
-  std::map<std::string, int16_t> customer_at, vendor_at;
-  for (const DemoParty& p : kLedgerCustomers) {
-    int16_t n = customers.find(p.code);
-    if (n == 0) {
-      CustomerRecord c;
-      c.account_code = p.code;
-      c.customer_code = p.code;
-      c.customer_name = p.name;
-      n = customers.add(p.code, encode(c));
+  // Each party's record number: the one there under its code, or a new record from new_record.
+  auto records_of = [](DemoPartyFile& file, const auto& list, auto new_record) {
+    std::map<std::string, int16_t> at;
+    for (const DemoParty& p : list) {
+      const int16_t n = file.find(p.code);
+      at[p.code] = n != 0 ? n : file.add(p.code, new_record(p));
     }
-    customer_at[p.code] = n;
-  }
-  for (const DemoParty& p : kLedgerVendors) {
-    int16_t n = vendors.find(p.code);
-    if (n == 0) {
-      VendorRecord v;
-      v.vendor_code = p.code;
-      v.vendor_name = p.name;
-      n = vendors.add(p.code, encode(v));
-    }
-    vendor_at[p.code] = n;
-  }
+    return at;
+  };
+  std::map<std::string, int16_t> customer_at = records_of(customers, kLedgerCustomers, [](const DemoParty& p) {
+    CustomerRecord c;
+    c.account_code = p.code;
+    c.customer_code = p.code;
+    c.customer_name = p.name;
+    return encode(c);
+  });
+  std::map<std::string, int16_t> vendor_at = records_of(vendors, kLedgerVendors, [](const DemoParty& p) {
+    VendorRecord v;
+    v.vendor_code = p.code;
+    v.vendor_name = p.name;
+    return encode(v);
+  });
 
   // Each item's and party's chain as it stands, carried on by the new records.
   std::map<size_t, DemoChain> item_chains;  // by the item's offset in INVENTOR

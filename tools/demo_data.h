@@ -17,6 +17,7 @@
 #include "formats/inventor.h"
 #include "formats/sysparam.h"
 #include "tools/demo_commitments.h"
+#include "tools/demo_ledger.h"
 #include "tools/demo_orders.h"
 #include "tools/demo_periodend.h"
 #include "tools/demo_reportsales.h"
@@ -195,6 +196,11 @@ inline void write_whole_file(const std::string& path, const std::string& bytes) 
 // Writes the set into the host directory; the accounting date stamps the inventory header.
 inline void WriteDemoData(const std::string& dir, const std::string& accounting_date = "950615") {
   const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  // Files that several writers below add to start empty, so that writing again gives the same files.
+  for (const std::string& f : std::vector<std::string>{"ARCUSTS", "ARINDEX", "AROVER", "ARSALREP", "INBKET", "INSERIAL",
+                                                     std::string("INSALE") + kFiscalYears[0],
+                                                     std::string("INSALE") + kFiscalYears[2]})
+    std::remove((base + f + ".RND").c_str());
   write_whole_file(base + "SYSPARAM.RND", sysparam_bytes());
   write_whole_file(base + "INPRLINE.RND", product_line_bytes());
   InventoryFiles inv = inventory_bytes(accounting_date);
@@ -208,6 +214,7 @@ inline void WriteDemoData(const std::string& dir, const std::string& accounting_
   AddDemoStocktake(base, kProducts, write_whole_file);
   WriteDemoCommitments(base);  // behind the orders already written
   WriteDemoReportSales(base, kFiscalYears);
+  AddDemoLedger(base);         // behind the customers, vendors and history already written
 }
 
 }  // namespace cvx::demo

@@ -14,7 +14,7 @@ namespace cvx {
 namespace {
 
 // On the demo data a user closes the year, then purges the history before June 1995 (none yet: the
-// demo's history comes from its postings).
+// demo's history is of June, and the rest comes from its postings).
 TEST(DemoPeriodEnd, TheDemoYearClosesAndItsOldHistoryIsPurged) {
   TestStation st;
   demo::WriteDemoData(st.data_dir());
@@ -32,6 +32,7 @@ TEST(DemoPeriodEnd, TheDemoYearClosesAndItsOldHistoryIsPurged) {
     return decode_item_record(read_host_file(st.data_file("INVENTOR.RND")).substr(static_cast<size_t>(k - 1) * 256, 256));
   };
   const ItemRecord before = item(22);
+  const int32_t held = decode_history_header(read_host_file(st.data_file("INBKET.RND"))).record_count;
 
   st.type("Y");
   EXPECT_EQ(run_program(st, cb, "ZQYE").target, "MENU");
@@ -44,8 +45,14 @@ TEST(DemoPeriodEnd, TheDemoYearClosesAndItsOldHistoryIsPurged) {
   st.type("{Enter}Y");  // the default cut-off, 95.05.31
   EXPECT_EQ(run_program(st, cb, "ZQPG").target, "MENU");
   const std::string hist = read_host_file(st.data_file("INBKET.RND"));
-  ASSERT_EQ(hist.size(), kHistoryRecordLength);
-  EXPECT_EQ(decode_history_header(hist).record_count, 0);
+  ASSERT_EQ(hist.size(), static_cast<size_t>(held + 1) * kHistoryRecordLength);
+  EXPECT_EQ(decode_history_header(hist).record_count, held);
+  for (int32_t k = 2; k <= held + 1; ++k)
+    EXPECT_GE(decode_item_transaction_record(std::string_view(hist).substr(static_cast<size_t>(k - 1) * kHistoryRecordLength,
+                                                                          kHistoryRecordLength))
+                  .posting_date,
+              "950601")
+        << k;
 }
 
 }  // namespace

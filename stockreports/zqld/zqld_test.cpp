@@ -497,6 +497,37 @@ TEST(LedgerPrint, EscWhilePrintingToTheScreenEndsWithTheCancelLineAndTheViewer) 
   EXPECT_EQ(cb.printer_code, 4);
 }
 
+// The demo's June history in the three orders: each sale and receipt under its item, its customer
+// and its vendor, the customers of the open orders (no history) and the other vendors printing nothing.
+TEST(LedgerPrint, TheDemoHistoryInAllThreeOrders) {
+  TestStation st;
+  demo::WriteDemoData(st.data_dir());
+  auto run = [&](const std::string& sort) {
+    ContextBlock cb = block();
+    cb.accounting_date = "950615";
+    cb.fiscal_period = 18;
+    for (int y = 0; y < 3; ++y) cb.fiscal_year_records[static_cast<size_t>(y)] = demo::fiscal_year_record(demo::kFiscalYears[y]);
+    st.captured_printers.output.clear();
+    std::vector<std::string> b = body(print(st, cb, enters(11) + "{Tab}" + sort).lines);
+    std::vector<std::string> heads;  // each line up to its detail columns
+    for (const std::string& l : b) heads.push_back(l.substr(0, std::min<size_t>(l.size(), 46)));
+    for (std::string& h : heads) h.erase(h.find_last_not_of(' ') + 1);
+    return heads;
+  };
+  EXPECT_EQ(run("P"), (std::vector<std::string>{
+                          "EL-2001 (01) - Cable 3 x 1.5 mm, per metre", "    BRIGHT - Invoice 100231", "    NORDEL - Receipt PO4711", "",
+                          "EL-2002 (01) - Switch, single pole", "    BRIGHT - Invoice 100234", "    CORNER - Invoice 100232",
+                          "    NORDEL - Receipt PO4711", "",
+                          "PL-3001 (01) - Copper pipe 15 mm, 3 m length", "    BRIGHT - Invoice 100233", "    PIPECO - Receipt B-2207", "",
+                          "TL-4001 (01) - Claw hammer 16 oz", "    GREENS - Invoice 100235"}));
+  // BRIGHT's chain runs EL-2001, PL-3001, EL-2002: sorted by product in its group.
+  EXPECT_EQ(run("C"), (std::vector<std::string>{"BRIGHT - Invoice 100231", "    EL-2001 (01)", "    EL-2002 (01)",
+                                                "    PL-3001 (01)", "", "CORNER - Invoice 100232", "    EL-2002 (01)", "",
+                                                "GREENS - Invoice 100235", "    TL-4001 (01)"}));
+  EXPECT_EQ(run("V"), (std::vector<std::string>{"NORDEL - Receipt PO4711", "    EL-2001 (01)", "    EL-2002 (01)", "",
+                                                "PIPECO - Receipt B-2207", "    PL-3001 (01)"}));
+}
+
 // ---- The work file ----
 
 TEST(LedgerWorkFile, AnotherStationsFileUnderTheSameTagIsLeftAlone) {

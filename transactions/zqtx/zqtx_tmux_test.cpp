@@ -35,6 +35,11 @@ class ZqtxTerminal : public ::testing::Test {
   }
   fs::path data() const { return dir_ / "data"; }
   std::string file(const std::string& name) const { return read_host_file((data() / name).string()); }
+  // The number of history records INBKET holds now (the demo starts with some).
+  int history_count() const {
+    const std::string bk = file("INBKET.RND");
+    return bk.size() < kHistoryRecordLength ? 0 : decode_history_header(std::string_view(bk).substr(0, kHistoryRecordLength)).record_count;
+  }
 
   // The record of the item with this code in this division, and its record number.
   ItemRecord item(const std::string& code, const std::string& division, int* number) const {
@@ -97,6 +102,7 @@ TEST_F(ZqtxTerminal, AReceiptAndASaleFromTheMenuArePostedAndTheTerminalRestored)
                     "'; echo \"rc=$?\"; stty -g > after; exec sleep 60",
                 80, 25, station);
   ASSERT_TRUE(t.started());
+  const int held = history_count();
   ASSERT_TRUE(t.wait_for_text("Inventory Management Menu")) << t.text();
   t.keys({"e"});
   ASSERT_TRUE(t.wait_for_text("7. On Order")) << t.text();
@@ -138,21 +144,21 @@ TEST_F(ZqtxTerminal, AReceiptAndASaleFromTheMenuArePostedAndTheTerminalRestored)
   int other = 0;
   EXPECT_FLOAT_EQ(item("HW-1001     ", "02", &other).qty_1, 600);  // the other division untouched
 
-  // The history: header count 2, the item's chain receipt -> sale.
+  // The history: two records behind the demo's, the item's chain receipt -> sale.
   const std::string bk = file("INBKET.RND");
-  ASSERT_EQ(bk.size(), 3 * kHistoryRecordLength);
-  EXPECT_EQ(decode_history_header(std::string_view(bk).substr(0, kHistoryRecordLength)).record_count, 2);
-  ASSERT_EQ(bolt.history_first, 2);
-  EXPECT_EQ(bolt.history_last, 3);
+  ASSERT_EQ(bk.size(), static_cast<size_t>(held + 3) * kHistoryRecordLength);
+  EXPECT_EQ(decode_history_header(std::string_view(bk).substr(0, kHistoryRecordLength)).record_count, held + 2);
+  ASSERT_EQ(bolt.history_first, held + 2);
+  EXPECT_EQ(bolt.history_last, held + 3);
   const auto history = [&](int k) {
     return decode_item_transaction_record(
         std::string_view(bk).substr(static_cast<size_t>(k - 1) * kHistoryRecordLength, kHistoryRecordLength));
   };
-  const ItemTransactionRecord receipt = history(2), sale = history(3);
+  const ItemTransactionRecord receipt = history(held + 2), sale = history(held + 3);
   EXPECT_EQ(receipt.trans_type, 3);
   EXPECT_FLOAT_EQ(receipt.quantity, 100);
   EXPECT_DOUBLE_EQ(receipt.unit_cost, 0.15);
-  EXPECT_EQ(receipt.next_for_item, 3);
+  EXPECT_EQ(receipt.next_for_item, held + 3);
   EXPECT_EQ(sale.trans_type, 1);
   EXPECT_FLOAT_EQ(sale.quantity, -5);
   EXPECT_DOUBLE_EQ(sale.price, 0.35);
@@ -183,6 +189,7 @@ bool alive(pid_t pid) {
 TEST_F(ZqtxTerminal, AHangUpDuringASaveOf400LinesIsHeldUntilEveryLineIsPosted) {
   const std::string station = (dir_ / "station").string();
   write_host_file(station + "/STATION.INI", read_host_file(station + "/STATION.INI") + "file_wait_seconds = 1\n");
+  const int held = history_count();
   auto t = std::make_unique<TmuxSession>("echo $$ > pid; exec '" + (dir_ / "programs" / "CORVANEX").string() + "'",
                                          80, 25, station);
   ASSERT_TRUE(t->started());
@@ -227,12 +234,12 @@ TEST_F(ZqtxTerminal, AHangUpDuringASaveOf400LinesIsHeldUntilEveryLineIsPosted) {
   ASSERT_GT(number, 0);
   EXPECT_FLOAT_EQ(bolt.qty_1, 800);
   const std::string bk = file("INBKET.RND");
-  ASSERT_EQ(bk.size(), 401 * kHistoryRecordLength);
-  EXPECT_EQ(decode_history_header(std::string_view(bk).substr(0, kHistoryRecordLength)).record_count, 400);
-  // The item's chain runs through all 400 records in order.
+  ASSERT_EQ(bk.size(), static_cast<size_t>(held + 401) * kHistoryRecordLength);
+  EXPECT_EQ(decode_history_header(std::string_view(bk).substr(0, kHistoryRecordLength)).record_count, held + 400);
+  // The item's chain runs through all 400 records in order, behind the demo's history.
   int at = bolt.history_first, seen = 0, last = 0;
   while (at != 0 && seen <= 400) {
-    ASSERT_EQ(at, seen + 2);
+    ASSERT_EQ(at, held + seen + 2);
     const ItemTransactionRecord h = decode_item_transaction_record(
         std::string_view(bk).substr(static_cast<size_t>(at - 1) * kHistoryRecordLength, kHistoryRecordLength));
     EXPECT_FLOAT_EQ(h.quantity, -1) << at;

@@ -14,6 +14,7 @@
 #include "lib/frame/host.h"
 #include "lib/toolkit_test_support.h"
 #include "platform/test_station.h"
+#include "utilities/zqtl/test_support.h"
 
 namespace cvx {
 namespace {
@@ -143,6 +144,30 @@ TEST(Zqmd, CopiesTheItemsThatTheOtherDivisionLacksAndMergesTheirKeys) {
   run_zqmd_on(again, kCopyKeys);
   EXPECT_EQ(read_host_file(st.data_file("INVENTOR.RND")), inv);
   EXPECT_EQ(read_host_file(st.data_file("INDEX.RND")), index);
+}
+
+// Item maintenance at another station adds an item while ZQMD waits for its confirmation: the
+// counts are read again under the locks, so neither item overwrites the other.
+TEST(Zqmd, AnItemAddedElsewhereWhileThePromptsWaitIsKept) {
+  zqtl_test::HookedStation st;
+  write_data(st);
+  write_host_file(st.data_file("INOVER.RND"), "");
+  const int before = decode_inventory_header(read_host_file(st.data_file("INVENTOR.RND"))).item_count;
+  st.hooked.at = 5;  // Enter, Tab, "0", "2", Enter, then the confirmation
+  st.hooked.hook = [&] { EXPECT_TRUE(zqtl_test::AddItemInAnotherProcess(st, "NEW1", "ELSEWHERE")); };
+  const RunResult res = run_zqmd_on(st, kCopyKeys);
+  EXPECT_EQ(res.target, "ZQTL");
+  const std::string inv = read_host_file(st.data_file("INVENTOR.RND"));
+  const int count = decode_inventory_header(inv).item_count;
+  EXPECT_EQ(static_cast<size_t>(count + 1) * kItemRecordLength, inv.size());
+  // The added item where item maintenance put it, and the copies (NEW1's among them) behind it.
+  const ItemRecord added = item_at(st, before + 2);
+  EXPECT_EQ(PadRight(added.product_code, 12), PadRight("NEW1", 12));
+  EXPECT_EQ(PadRight(added.description, 9), "ELSEWHERE");
+  EXPECT_EQ(added.division, "01");
+  const std::string keys = keys_of(read_host_file(st.data_file("INDEX.RND")));
+  EXPECT_NE(keys.find("NEW1/01/" + std::to_string(before + 2) + " "), std::string::npos) << keys;
+  EXPECT_NE(keys.find("NEW1/02/"), std::string::npos) << keys;
 }
 
 TEST(Zqmd, ADivisionCopiedIntoItselfGetsNothing) {

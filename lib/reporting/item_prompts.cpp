@@ -218,12 +218,7 @@ ItemPromptsProgram::CodeAnswer ItemPromptsProgram::enter_code(const std::string&
   in.description_row = kBoxRow;
   in.description_column = 23;
   in.start = start;
-  in.browse.filter_pattern = in.all_divisions ? "??" : picked_.division;
-  in.browse.filter_offset = 12;
-  in.browse.index_entry_count = index_count;
-  in.browse.heading_key = "Code";
-  in.browse.heading_a = "Description";
-  in.browse.prompt = "Enter inventory code";
+  in.browse = ItemCodeLayout(in.all_divisions ? "??" : picked_.division, index_count, "Enter inventory code");
   const ItemCodeQuestionOut out = AskItemCode(r, in);
   key = out.exit_key;
   return {out.code, out.found, out.entry};

@@ -29,6 +29,22 @@ int first_entry_of_code(Run& r, const ItemCodeQuestionIn& in, const std::string&
 
 }  // namespace
 
+BrowseLayout ItemCodeLayout(int index_count, const std::string& prompt) {
+  BrowseLayout l;
+  l.index_entry_count = index_count;
+  l.heading_key = "Code";
+  l.heading_a = "Description";
+  l.prompt = prompt;
+  return l;
+}
+
+BrowseLayout ItemCodeLayout(const std::string& division_pattern, int index_count, const std::string& prompt) {
+  BrowseLayout l = ItemCodeLayout(index_count, prompt);
+  l.filter_pattern = division_pattern;
+  l.filter_offset = 12;  // the item's division
+  return l;
+}
+
 ItemCodeQuestionOut AskItemCode(Run& r, const ItemCodeQuestionIn& in) {
   ItemCodeQuestionOut a;
   if (in.all_divisions) {

@@ -35,6 +35,11 @@ struct ItemCodeQuestionOut {
   int16_t item_record = 0;
 };
 
+// The browse window's layout for it, headed "Code" and "Description": every code, or those whose
+// division matches `division_pattern` (padded to 2 characters, "?" any).
+BrowseLayout ItemCodeLayout(int index_count, const std::string& prompt);
+BrowseLayout ItemCodeLayout(const std::string& division_pattern, int index_count, const std::string& prompt);
+
 // The blank code is accepted.
 ItemCodeQuestionOut AskItemCode(Run& r, const ItemCodeQuestionIn& in);
 

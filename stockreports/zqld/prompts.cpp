@@ -119,12 +119,7 @@ Ledger::ItemAnswer Ledger::enter_item(const std::string& start, int lowest_entry
   in.description_row = in.all_divisions ? 20 : kBoxRow;
   in.description_column = 24;
   in.start = start;
-  in.browse.filter_pattern = in.all_divisions ? "??" : sel.division;
-  in.browse.filter_offset = 12;
-  in.browse.index_entry_count = index_count;
-  in.browse.heading_key = "Code";
-  in.browse.heading_a = "Description";
-  in.browse.prompt = "Enter inventory code";
+  in.browse = ItemCodeLayout(in.all_divisions ? "??" : sel.division, index_count, "Enter inventory code");
   const ItemCodeQuestionOut out = AskItemCode(r, in);
   key = out.exit_key;
   if (in.all_divisions) clear_row(20, 24, 35);

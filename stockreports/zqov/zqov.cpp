@@ -220,10 +220,7 @@ StockOverview::CodeAnswer StockOverview::enter_code(const std::string& help, int
     in.code_column = answer_column();
     in.description_row = kBoxRow;
     in.description_column = 26;
-    in.browse.index_entry_count = index_count;
-    in.browse.heading_key = "Code";
-    in.browse.heading_a = "Description";
-    in.browse.prompt = "Enter product code";
+    in.browse = ItemCodeLayout(index_count, "Enter product code");
     const ItemCodeQuestionOut out = AskItemCode(r, in);
     key = out.exit_key;
     if (is(key, cb.key_exit)) {

@@ -244,12 +244,8 @@ void Promotions::ask_material_code() {
     in.code_column = answer_column();
     in.description_row = kBoxRow;
     in.description_column = 26;
-    in.browse.filter_pattern = lookup_division;
-    in.browse.filter_offset = 12;
-    in.browse.index_entry_count = index_count;
-    in.browse.heading_key = "Code";
-    in.browse.heading_a = "Description";
-    in.browse.prompt = cb.country_code == "B" ? "Enter stock code" : "Enter inventory code";
+    in.browse = ItemCodeLayout(lookup_division, index_count,
+                               cb.country_code == "B" ? "Enter stock code" : "Enter inventory code");
     const ItemCodeQuestionOut out = AskItemCode(r, in);
     key = out.exit_key;
     if (is(key, cb.key_exit)) {

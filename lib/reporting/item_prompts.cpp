@@ -15,7 +15,7 @@
 #include "lib/data/product_lines.h"
 #include "lib/data/sysparam.h"
 #include "lib/screen/field_editor.h"
-#include "lib/screen/product_code_entry.h"
+#include "lib/screen/item_code_question.h"
 
 namespace cvx {
 
@@ -205,78 +205,23 @@ void ItemPromptsProgram::ask_vendor() {
 
 // ---- 4 and 5: start and end code ----
 
-// The index entry of a code with all divisions: the first entry holding those 12 characters, so
-// that the scan reads none of the code's entries twice and none below it.
-int ItemPromptsProgram::first_entry_of_code(const std::string& code) {
-  const IndexSearchResult s = FindIndexEntry(r, {kCodeLength, 2, index_count, kIndexFile, code});
-  if (!s.found) return 0;
-  int32_t record = s.record_number;
-  while (record > 2 && r.files().read(kIndexFile, record - 1).substr(0, kCodeLength) == code) --record;
-  return record - 1;
-}
-
 ItemPromptsProgram::CodeAnswer ItemPromptsProgram::enter_code(const std::string& start, int lowest_entry) {
-  const std::string prompt = "Enter inventory code";
-  BrowseLayout layout;
-  layout.filter_pattern = picked_.division == kAll ? "??" : picked_.division;
-  layout.filter_offset = 12;
-  layout.index_entry_count = index_count;
-  layout.heading_key = "Code";
-  layout.heading_a = "Description";
-  layout.prompt = prompt;
-  CodeAnswer a;
-  if (picked_.division == kAll) {
-    // A key ending in "><" matches no entry: the code alone is looked up.
-    CodeEntryIn in;
-    in.key_length = kCodeLength;
-    in.rest_length = 2;
-    in.index_file = kIndexFile;
-    in.lowest_index_entry = std::max(lowest_entry, 1);
-    in.index_count = index_count;
-    in.code_row = screen_row();
-    in.code_column = answer_column();
-    in.data_row = kBoxRow;
-    in.data_column = 23;
-    in.data_file = kInventoryFile;
-    in.data_width = 35;
-    in.data_offset = 14;
-    in.display_width = kCodeLength;
-    in.blank_code_ok = -1;
-    in.code = start;
-    in.program_code = r.program_code;
-    in.browse = layout;
-    const CodeEntryOut out = EnterCodeWithLookup(r, in);
-    key = out.exit_key;
-    a.code = PadRight(out.code, kCodeLength);
-    a.found = out.found_in_index && !blank(a.code);
-    if (a.found) a.entry = first_entry_of_code(a.code);
-    return a;
-  }
-  ProductCodeEntryIn in;
+  ItemCodeQuestionIn in;
   in.index_file = kIndexFile;
-  in.lowest_index_entry = std::max(lowest_entry, 1);
+  in.inventory_file = kInventoryFile;
+  in.all_divisions = picked_.division == kAll;
+  in.division = picked_.division;
   in.index_count = index_count;
+  in.lowest_entry = lowest_entry;
   in.code_row = screen_row();
   in.code_column = answer_column();
   in.description_row = kBoxRow;
   in.description_column = 23;
-  in.inventory_file = kInventoryFile;
-  in.display_width = kCodeLength;
-  in.blank_code_ok = -1;
-  in.division = picked_.division;
-  in.code = start;
-  in.program_code = r.program_code;
-  in.browse = layout;
-  const ProductCodeEntryOut out = EnterProductCode(r, in);
+  in.start = start;
+  in.browse = ItemCodeLayout(in.all_divisions ? "??" : picked_.division, index_count, "Enter inventory code");
+  const ItemCodeQuestionOut out = AskItemCode(r, in);
   key = out.exit_key;
-  a.code = PadRight(out.code, kCodeLength);
-  a.found = out.found;
-  if (a.found) {
-    // The entry's own number: its INDEX record less the header.
-    const IndexSearchResult s = FindIndexEntry(r, {14, 0, index_count, kIndexFile, a.code + picked_.division});
-    a.entry = s.found ? s.record_number - 1 : 0;
-  }
-  return a;
+  return {out.code, out.found, out.entry};
 }
 
 // Prompts 4 and 5: the help, the description box on row 23, the code entry; both cleared after.

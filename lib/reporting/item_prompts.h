@@ -102,7 +102,6 @@ class ItemPromptsProgram : public ReportProgram {
   ListKeyOut enter_listed(const std::vector<std::string>& list, int width, const std::string& start);
   CodeAnswer ask_code(const std::string& help, const std::string& start, int lowest_entry);
   CodeAnswer enter_code(const std::string& start, int lowest_entry);
-  int first_entry_of_code(const std::string& code);
 
   ItemSelection& picked_;
   const ItemPromptWords& words_;

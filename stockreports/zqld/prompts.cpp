@@ -11,7 +11,7 @@
 #include "lib/common.h"
 #include "lib/data/index_search.h"
 #include "lib/screen/date_entry.h"
-#include "lib/screen/product_code_entry.h"
+#include "lib/screen/item_code_question.h"
 #include "stockreports/zqld/zqld.h"
 
 namespace cvx::zqld {
@@ -97,15 +97,6 @@ void Ledger::ask_division() {
 
 // ---- 2 and 3: start and stop item ----
 
-// With all divisions the first INDEX entry of the code, so that none of its entries is below it.
-int Ledger::first_entry_of_code(const std::string& code) {
-  const IndexSearchResult s = FindIndexEntry(r, {kCodeLength, 2, index_count, kIndex, code});
-  if (!s.found) return 0;
-  int32_t record = s.record_number;
-  while (record > 2 && r.files().read(kIndex, record - 1).substr(0, kCodeLength) == code) --record;
-  return record - 1;
-}
-
 bool Ledger::live_entry_of_division(int entry, std::string* code) {
   const IndexEntry e = decode_index_entry(r.files().read(kIndex, entry + 1));
   if (e.item_record < 1) return false;
@@ -115,66 +106,28 @@ bool Ledger::live_entry_of_division(int entry, std::string* code) {
 }
 
 Ledger::ItemAnswer Ledger::enter_item(const std::string& start, int lowest_entry) {
-  BrowseLayout layout;
-  layout.filter_pattern = sel.division == kAll ? "??" : sel.division;
-  layout.filter_offset = 12;
-  layout.index_entry_count = index_count;
-  layout.heading_key = "Code";
-  layout.heading_a = "Description";
-  layout.prompt = "Enter inventory code";
-  ItemAnswer a;
-  if (sel.division == kAll) {
-    CodeEntryIn in;
-    in.key_length = kCodeLength;
-    in.rest_length = 2;
-    in.index_file = kIndex;
-    in.lowest_index_entry = std::max(lowest_entry, 1);
-    in.index_count = index_count;
-    in.code_row = screen_row();
-    in.code_column = answer_column();
-    in.data_row = 20;
-    in.data_column = 24;
-    in.data_file = kInventory;
-    in.data_width = 35;
-    in.data_offset = 14;
-    in.display_width = kCodeLength;
-    in.blank_code_ok = -1;
-    in.code = start;
-    in.program_code = r.program_code;
-    in.browse = layout;
-    const CodeEntryOut out = EnterCodeWithLookup(r, in);
-    key = out.exit_key;
-    a.code = PadRight(out.code, kCodeLength);
-    a.blank = blank(a.code);
-    a.found = out.found_in_index && !a.blank;
-    if (a.found) a.entry = first_entry_of_code(a.code);
-    clear_row(20, 24, 35);
-    return a;
-  }
-  ProductCodeEntryIn in;
+  ItemCodeQuestionIn in;
   in.index_file = kIndex;
-  in.lowest_index_entry = std::max(lowest_entry, 1);
+  in.inventory_file = kInventory;
+  in.all_divisions = sel.division == kAll;
+  in.division = sel.division;
   in.index_count = index_count;
+  in.lowest_entry = lowest_entry;
   in.code_row = screen_row();
   in.code_column = answer_column();
-  in.description_row = kBoxRow;
+  // With all divisions the description stands on row 20, cleared after.
+  in.description_row = in.all_divisions ? 20 : kBoxRow;
   in.description_column = 24;
-  in.inventory_file = kInventory;
-  in.display_width = kCodeLength;
-  in.blank_code_ok = -1;
-  in.division = sel.division;
-  in.code = start;
-  in.program_code = r.program_code;
-  in.browse = layout;
-  const ProductCodeEntryOut out = EnterProductCode(r, in);
+  in.start = start;
+  in.browse = ItemCodeLayout(in.all_divisions ? "??" : sel.division, index_count, "Enter inventory code");
+  const ItemCodeQuestionOut out = AskItemCode(r, in);
   key = out.exit_key;
-  a.code = PadRight(out.code, kCodeLength);
+  if (in.all_divisions) clear_row(20, 24, 35);
+  ItemAnswer a;
+  a.code = out.code;
   a.blank = blank(a.code);
-  a.found = out.found && !a.blank;
-  if (a.found) {
-    const IndexSearchResult s = FindIndexEntry(r, {14, 0, index_count, kIndex, a.code + sel.division});
-    a.entry = s.found ? s.record_number - 1 : 0;
-  }
+  a.found = out.found;
+  a.entry = out.entry;
   return a;
 }
 

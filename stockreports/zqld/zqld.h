@@ -109,7 +109,6 @@ class Ledger : public ReportProgram {
     int entry = 0;
   };
   ItemAnswer enter_item(const std::string& start, int lowest_entry);
-  int first_entry_of_code(const std::string& code);
   bool live_entry_of_division(int entry, std::string* code);
   CodeEntryIn party_entry(int index, int count, const std::vector<std::string>* list, int list_count, int records,
                           int name_offset, const std::string& heading, const std::string& prompt,

@@ -18,6 +18,7 @@
 #include "lib/mask.h"
 #include "lib/printing/print_job.h"
 #include "lib/screen/code_entry.h"
+#include "lib/screen/item_code_question.h"
 #include "lib/screen/date_entry.h"
 #include "lib/screen/field_editor.h"
 
@@ -209,35 +210,26 @@ StockOverview::CodeAnswer StockOverview::enter_code(const std::string& help, int
   s.print("[" + std::string(35, ' ') + "]");
   CodeAnswer a;
   for (;;) {
-    CodeEntryIn in;
-    in.key_length = kCodeLength;
-    in.rest_length = 2;
+    ItemCodeQuestionIn in;
     in.index_file = kIndexFile;
-    in.lowest_index_entry = std::max(lowest_entry, 1);
+    in.inventory_file = kInventoryFile;
+    in.all_divisions = true;
     in.index_count = index_count;
+    in.lowest_entry = lowest_entry;
     in.code_row = screen_row();
     in.code_column = answer_column();
-    in.data_row = kBoxRow;
-    in.data_column = 26;
-    in.data_file = kInventoryFile;
-    in.data_width = 35;
-    in.data_offset = 14;
-    in.display_width = kCodeLength;
-    in.blank_code_ok = -1;
-    in.program_code = r.program_code;
-    in.browse.index_entry_count = index_count;
-    in.browse.heading_key = "Code";
-    in.browse.heading_a = "Description";
-    in.browse.prompt = "Enter product code";
-    const CodeEntryOut out = EnterCodeWithLookup(r, in);
+    in.description_row = kBoxRow;
+    in.description_column = 26;
+    in.browse = ItemCodeLayout(index_count, "Enter product code");
+    const ItemCodeQuestionOut out = AskItemCode(r, in);
     key = out.exit_key;
     if (is(key, cb.key_exit)) {
       abandoned = true;
       break;
     }
-    a.code = PadRight(out.code, kCodeLength);
-    a.found = out.found_in_index && !blank(a.code);
-    a.pointer = out.record_pointer;
+    a.code = out.code;
+    a.found = out.found;
+    a.pointer = out.item_record;
     // The entry found: its record less the header (the search leaves the position half past it).
     a.entry = static_cast<int>(std::lround(out.file_position + 0.5f)) - 1;
     // A code with "?" comes back unfound: asked again.

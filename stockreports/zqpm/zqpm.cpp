@@ -30,7 +30,7 @@
 #include "lib/screen/code_entry.h"
 #include "lib/screen/date_entry.h"
 #include "lib/screen/field_editor.h"
-#include "lib/screen/product_code_entry.h"
+#include "lib/screen/item_code_question.h"
 
 namespace cvx {
 
@@ -235,25 +235,18 @@ void Promotions::ask_material_code() {
   const std::string lookup_division =
       cb.central_warehouse == "Y" ? central_division : divisions.empty() ? std::string("  ") : divisions[0].substr(0, 2);
   for (;;) {
-    ProductCodeEntryIn in;
+    ItemCodeQuestionIn in;
     in.index_file = kIndexFile;
+    in.inventory_file = kInventoryFile;
+    in.division = lookup_division;
     in.index_count = index_count;
     in.code_row = screen_row();
     in.code_column = answer_column();
     in.description_row = kBoxRow;
     in.description_column = 26;
-    in.inventory_file = kInventoryFile;
-    in.display_width = kCodeLength;
-    in.blank_code_ok = -1;
-    in.division = lookup_division;
-    in.program_code = r.program_code;
-    in.browse.filter_pattern = lookup_division;
-    in.browse.filter_offset = 12;
-    in.browse.index_entry_count = index_count;
-    in.browse.heading_key = "Code";
-    in.browse.heading_a = "Description";
-    in.browse.prompt = cb.country_code == "B" ? "Enter stock code" : "Enter inventory code";
-    const ProductCodeEntryOut out = EnterProductCode(r, in);
+    in.browse = ItemCodeLayout(lookup_division, index_count,
+                               cb.country_code == "B" ? "Enter stock code" : "Enter inventory code");
+    const ItemCodeQuestionOut out = AskItemCode(r, in);
     key = out.exit_key;
     if (is(key, cb.key_exit)) {
       abandoned = true;

@@ -23,6 +23,7 @@
 #include "lib/screen/code_entry.h"
 #include "lib/screen/date_entry.h"
 #include "lib/screen/field_editor.h"
+#include "lib/screen/item_code_question.h"
 #include "lib/screen/product_code_entry.h"
 #include "stockreports/zqsq/requirement_grid.h"
 
@@ -198,36 +199,26 @@ SerialRequirement::CodeAnswer SerialRequirement::enter_product(const std::string
   show_help(help);
   Screen& s = r.scr();
   put(s, kBoxRow, 22, "[" + std::string(35, ' ') + "]");
-  ProductCodeEntryIn in;
+  ItemCodeQuestionIn in;
   in.index_file = kIndexNo;
-  in.lowest_index_entry = std::max(lowest_entry, 1);
+  in.inventory_file = kInventoryNo;
+  in.division = sel.division;
   in.index_count = index_count;
+  in.lowest_entry = lowest_entry;
   in.code_row = screen_row();
   in.code_column = answer_column();
   in.description_row = kBoxRow;
   in.description_column = 23;
-  in.inventory_file = kInventoryNo;
-  in.display_width = kCodeLength;
-  in.blank_code_ok = -1;
-  in.division = sel.division;
-  in.code = start;
-  in.program_code = r.program_code;
+  in.start = start;
   in.browse = ItemListLayout(kInventoryNo, sel.division, index_count, 0, "Enter inventory code");
   in.browse.heading_key = "Code";
   in.browse.heading_a = "Description";
-  const ProductCodeEntryOut out = EnterProductCode(r, in);
+  const ItemCodeQuestionOut out = AskItemCode(r, in);
   key = out.exit_key;
   clear_row(kBoxRow, 22, 37);
   clear_row(24);
   if (is(key, cb.key_exit)) abandoned = true;
-  CodeAnswer a;
-  a.code = PadRight(out.code, kCodeLength);
-  a.found = out.found;
-  if (a.found) {
-    const IndexSearchResult hit = FindIndexEntry(r, {14, 0, index_count, kIndexNo, a.code + PadRight(sel.division, 2)});
-    a.entry = hit.found ? hit.record_number - 1 : 0;
-  }
-  return a;
+  return {out.code, out.found, out.entry};
 }
 
 void SerialRequirement::ask_start_product() {

@@ -239,14 +239,6 @@ ItemPromptsProgram::CodeAnswer ItemPromptsProgram::ask_code(const std::string& h
 
 namespace {
 
-StepInput index_steps(int index_count) {
-  StepInput in;
-  in.key_length = kCodeLength;
-  in.rest_length = 2;
-  in.file_number = kIndexFile;
-  in.file_count = index_count;
-  return in;
-}
 
 }  // namespace
 
@@ -254,18 +246,17 @@ void ItemPromptsProgram::ask_start_code() {
   const CodeAnswer a = ask_code("Clear any entry, press <enter> for first product code.", "", 1);
   if (abandoned) return;
   if (blank(a.code)) {
-    StepPositions pos;
-    const StepResult first = StepToHigherKey(r, index_steps(index_count), pos);
+    const LiveItemCode first = FirstLiveItemCode(r, kIndexFile, index_count);
     picked_.start_left_blank = true;
-    if (!first.from_file) {
+    if (!first.found) {
       // No live entry: nothing can be printed, and the scan reads nothing.
       picked_.no_live_entry = true;
       picked_.start_code = std::string(kCodeLength, ' ');
       picked_.start_position = index_count;
     } else {
       picked_.no_live_entry = false;
-      picked_.start_code = PadRight(first.key, kCodeLength);
-      picked_.start_position = std::max(static_cast<int>(std::lround(pos.file_position)) - 1, 0);
+      picked_.start_code = first.code;
+      picked_.start_position = std::max(first.entry - 1, 0);
     }
   } else if (a.found) {
     picked_.start_left_blank = false;
@@ -283,14 +274,9 @@ void ItemPromptsProgram::ask_end_code() {
                                 picked_.start_left_blank ? std::string() : picked_.start_code, picked_.start_position);
   if (abandoned) return;
   if (blank(a.code)) {
-    StepPositions pos{static_cast<float>(index_count + 1), 0};
-    const StepResult last = StepToLowerKey(r, index_steps(index_count), pos);
-    if (!last.from_file) {
-      picked_.no_live_entry = true;
-      picked_.end_code = std::string(kCodeLength, ' ');
-    } else {
-      picked_.end_code = PadRight(last.key, kCodeLength);
-    }
+    const LiveItemCode last = LastLiveItemCode(r, kIndexFile, index_count);
+    if (!last.found) picked_.no_live_entry = true;
+    picked_.end_code = last.code;
   } else if (a.found) {
     picked_.end_code = a.code;
   } else {

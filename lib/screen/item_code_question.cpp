@@ -2,6 +2,7 @@
 #include "lib/screen/item_code_question.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "lib/base/record_file.h"
 #include "lib/base/run.h"
@@ -104,6 +105,37 @@ ItemCodeQuestionOut AskItemCode(Run& r, const ItemCodeQuestionIn& in) {
     a.entry = s.found ? s.record_number - 1 : 0;
   }
   return a;
+}
+
+namespace {
+
+LiveItemCode live_end(Run& r, int index_file, int index_count, bool first) {
+  StepInput in;
+  in.key_length = 12;
+  in.rest_length = 2;
+  in.file_number = index_file;
+  in.file_count = index_count;
+  StepPositions pos;
+  if (!first) pos = StepPositions{static_cast<float>(index_count + 1), 0};
+  const StepResult s = first ? StepToHigherKey(r, in, pos) : StepToLowerKey(r, in, pos);
+  LiveItemCode out;
+  out.code = PadRight(s.key, 12);
+  out.found = s.from_file;
+  if (out.found) {
+    out.entry = static_cast<int>(std::lround(pos.file_position));
+    out.item_record = s.record_pointer;
+  }
+  return out;
+}
+
+}  // namespace
+
+LiveItemCode FirstLiveItemCode(Run& r, int index_file, int index_count) {
+  return live_end(r, index_file, index_count, true);
+}
+
+LiveItemCode LastLiveItemCode(Run& r, int index_file, int index_count) {
+  return live_end(r, index_file, index_count, false);
 }
 
 }  // namespace cvx

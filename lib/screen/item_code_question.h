@@ -43,4 +43,14 @@ BrowseLayout ItemCodeLayout(const std::string& division_pattern, int index_count
 // The blank code is accepted.
 ItemCodeQuestionOut AskItemCode(Run& r, const ItemCodeQuestionIn& in);
 
+// What a blank start or end code stands for: the first or the last live entry of INDEX.
+struct LiveItemCode {
+  bool found = false;      // false: the index holds no live entry
+  std::string code;        // 12 characters, blank when none
+  int entry = 0;           // its INDEX entry (record less the header), 0 when none
+  int16_t item_record = 0;
+};
+LiveItemCode FirstLiveItemCode(Run& r, int index_file, int index_count);
+LiveItemCode LastLiveItemCode(Run& r, int index_file, int index_count);
+
 }  // namespace cvx

@@ -72,3 +72,23 @@ TEST_F(ItemCodeQuestion, BlankCodeIsAcceptedUnfound) {
 
 }  // namespace
 }  // namespace cvx
+
+namespace cvx {
+namespace {
+
+// A blank start or end code stands for the first or last live entry; an index of dead entries has none.
+TEST_F(ItemCodeQuestion, FirstAndLastLiveEntries) {
+  const LiveItemCode first = FirstLiveItemCode(r, testing_support::kIndex, index_count);
+  const LiveItemCode last = LastLiveItemCode(r, testing_support::kIndex, index_count);
+  EXPECT_TRUE(first.found);
+  EXPECT_EQ(first.code, "A100        ");
+  EXPECT_EQ(first.entry, 1);
+  EXPECT_TRUE(last.found);
+  EXPECT_EQ(last.code, "B100        ");
+  EXPECT_EQ(last.entry, 6);
+  EXPECT_FALSE(FirstLiveItemCode(r, testing_support::kIndex, 0).found);
+  EXPECT_EQ(LastLiveItemCode(r, testing_support::kIndex, 0).code, std::string(12, ' '));
+}
+
+}  // namespace
+}  // namespace cvx

@@ -74,14 +74,6 @@ void put_at(std::string& line, int column, const std::string& text) {
   line += text;
 }
 
-StepInput index_steps(int count) {
-  StepInput in;
-  in.key_length = kCodeLength;
-  in.rest_length = 2;
-  in.file_number = kIndexFile;
-  in.file_count = count;
-  return in;
-}
 
 }  // namespace
 
@@ -244,11 +236,10 @@ void StockOverview::ask_start_code() {
   CodeAnswer a = enter_code("Use <F3> and <F4> to scroll, or press <enter> for first record.", 1);
   if (abandoned) return;
   if (!a.found) {
-    StepPositions pos;
-    const StepResult first = StepToHigherKey(r, index_steps(index_count), pos);
-    a.code = PadRight(first.key, kCodeLength);
-    a.pointer = first.from_file ? first.record_pointer : 0;
-    a.entry = first.from_file ? std::max(static_cast<int>(std::lround(pos.file_position)), 1) : 1;
+    const LiveItemCode first = FirstLiveItemCode(r, kIndexFile, index_count);
+    a.code = first.code;
+    a.pointer = first.found ? first.item_record : 0;
+    a.entry = first.found ? std::max(first.entry, 1) : 1;
   }
   sel.start_code = a.code;
   sel.start_entry = a.entry;
@@ -263,8 +254,7 @@ void StockOverview::ask_end_code() {
   CodeAnswer a = enter_code("Use <F3> and <F4> to scroll, or press <enter> for last record.", sel.start_entry);
   if (abandoned) return;
   if (!a.found) {
-    StepPositions pos{static_cast<float>(index_count + 1), 0};
-    a.code = PadRight(StepToLowerKey(r, index_steps(index_count), pos).key, kCodeLength);
+    a.code = LastLiveItemCode(r, kIndexFile, index_count).code;
   }
   sel.end_code = a.code;
   show_echo("Stop with product '" + trimmed(a.code) + "'.");

@@ -53,14 +53,6 @@ void put(Screen& s, int row, int column, const std::string& text) {
   s.print(text);
 }
 
-StepInput index_steps(int index_count) {
-  StepInput in;
-  in.key_length = kCodeLength;
-  in.rest_length = 2;
-  in.file_number = kIndexNo;
-  in.file_count = index_count;
-  return in;
-}
 
 }  // namespace
 
@@ -225,16 +217,15 @@ void SerialRequirement::ask_start_product() {
   const CodeAnswer a = enter_product("Use <F3> and <F4> to scroll, or press <enter> for first product.", "", 1);
   if (abandoned) return;
   if (IsBlank(a.code)) {
-    StepPositions pos;
-    const StepResult first = StepToHigherKey(r, index_steps(index_count), pos);
+    const LiveItemCode first = FirstLiveItemCode(r, kIndexNo, index_count);
     sel.start_answered = false;
-    sel.no_products = !first.from_file;
+    sel.no_products = !first.found;
     if (sel.no_products) {
       sel.start_code = std::string(kCodeLength, ' ');
       sel.start_position = index_count;
     } else {
-      sel.start_code = PadRight(first.key, kCodeLength);
-      sel.start_position = std::max(static_cast<int>(std::lround(pos.file_position)) - 1, 0);
+      sel.start_code = first.code;
+      sel.start_position = std::max(first.entry - 1, 0);
     }
   } else if (a.found) {
     sel.start_answered = true;
@@ -252,14 +243,9 @@ void SerialRequirement::ask_stop_product() {
                                      sel.start_answered ? sel.start_code : std::string(), sel.start_position);
   if (abandoned) return;
   if (IsBlank(a.code)) {
-    StepPositions pos{static_cast<float>(index_count + 1), 0};
-    const StepResult last = StepToLowerKey(r, index_steps(index_count), pos);
-    if (!last.from_file) {
-      sel.no_products = true;
-      sel.stop_code = std::string(kCodeLength, ' ');
-    } else {
-      sel.stop_code = PadRight(last.key, kCodeLength);
-    }
+    const LiveItemCode last = LastLiveItemCode(r, kIndexNo, index_count);
+    if (!last.found) sel.no_products = true;
+    sel.stop_code = last.code;
   } else if (a.found) {
     sel.stop_code = a.code;
   } else {

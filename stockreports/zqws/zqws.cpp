@@ -12,6 +12,7 @@
 #include "lib/mask.h"
 #include "lib/base/screen_flush.h"
 #include "lib/printing/print_job.h"
+#include "lib/screen/item_code_question.h"
 #include "lib/screen/date_entry.h"
 #include "lib/screen/field_editor.h"
 
@@ -37,14 +38,6 @@ const std::vector<std::string> kLabels = {
     "Do you want the report to show logical count",
 };
 
-StepInput index_steps(int index_count) {
-  StepInput in;
-  in.key_length = kCodeLength;
-  in.rest_length = 2;
-  in.file_number = sf::kIndex;
-  in.file_count = index_count;
-  return in;
-}
 
 }  // namespace
 
@@ -98,18 +91,17 @@ void Worksheet::ask_start_code() {
   const CodeAnswer a = ask_code("Clear any entry, press <enter> for first product.", "", 1);
   if (abandoned) return;
   if (a.blank) {
-    StepPositions pos;
-    const StepResult first = StepToHigherKey(r, index_steps(index_count), pos);
+    const LiveItemCode first = FirstLiveItemCode(r, sf::kIndex, index_count);
     start_left_blank = true;
-    if (!first.from_file) {
+    if (!first.found) {
       // No live entry: the worksheet is empty.
       no_live_entry = true;
       start_code = std::string(kCodeLength, ' ');
       start_entry = index_count;
     } else {
       no_live_entry = false;
-      start_code = PadRight(first.key, kCodeLength);
-      start_entry = std::max(static_cast<int>(std::lround(pos.file_position)) - 1, 0);
+      start_code = first.code;
+      start_entry = std::max(first.entry - 1, 0);
     }
   } else if (a.found) {
     no_live_entry = false;
@@ -127,14 +119,9 @@ void Worksheet::ask_end_code() {
                                 start_left_blank ? std::string() : start_code, start_entry + 1);
   if (abandoned) return;
   if (a.blank) {
-    StepPositions pos{static_cast<float>(index_count + 1), 0};
-    const StepResult last = StepToLowerKey(r, index_steps(index_count), pos);
-    if (!last.from_file) {
-      no_live_entry = true;
-      end_code = std::string(kCodeLength, ' ');
-    } else {
-      end_code = PadRight(last.key, kCodeLength);
-    }
+    const LiveItemCode last = LastLiveItemCode(r, sf::kIndex, index_count);
+    if (!last.found) no_live_entry = true;
+    end_code = last.code;
   } else if (a.found) {
     end_code = a.code;
   } else {
